@@ -1,0 +1,18 @@
+# Fails when chainer.exe imports at link time from a DLL outside the always-from-system-folder set.
+execute_process(COMMAND i686-w64-mingw32-objdump -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${EXE}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")
+set(allowed kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll shlwapi.dll ole32.dll
+  oleaut32.dll msvcrt.dll comctl32.dll comdlg32.dll)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "DLL Name: *" "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" dll)
+  message(STATUS "imports ${dll}")
+  list(FIND allowed ${dll} found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "chainer.exe imports ${dll} at link time; load it through SystemLibrary")
+  endif()
+endforeach()

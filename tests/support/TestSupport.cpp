@@ -1,0 +1,181 @@
+#include "support/TestSupport.h"
+
+#include <shellapi.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace test {
+
+std::wstring BinaryFolder() {
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring result(path, length);
+    return result.substr(0, result.find_last_of(L'\\'));
+}
+
+TempFolder::TempFolder(const std::wstring& hint) {
+    static std::atomic<unsigned> counter{0};
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring base = temp;
+    if (!base.empty() && base.back() == L'\\') base.pop_back();
+    for (;;) {
+        path_ = base + L"\\" + hint + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                std::to_wstring(counter++) + L"_" + std::to_wstring(GetTickCount() & 0xFFFF);
+        if (CreateDirectoryW(path_.c_str(), nullptr)) break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create temp folder");
+    }
+}
+
+TempFolder::~TempFolder() { RemoveTree(path_); }
+
+void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring child = path + L"\\" + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(child.c_str());
+            }
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + WideToUtf8(path));
+    DWORD written = 0;
+    BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    if (!ok) throw std::runtime_error("cannot write " + WideToUtf8(path));
+}
+
+std::string ReadBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string result;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) result.append(buffer, read);
+    CloseHandle(file);
+    return result;
+}
+
+void WriteUtf16File(const std::wstring& path, const std::wstring& text, bool crlf) {
+    std::wstring body;
+    for (wchar_t c : text) {
+        if (c == L'\n' && crlf) body += L'\r';
+        body += c;
+    }
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : body) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    WriteBytes(path, bytes);
+}
+
+std::wstring ReadUtf16File(const std::wstring& path) {
+    std::string bytes = ReadBytes(path);
+    size_t start = (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') ? 2 : 0;
+    std::wstring text;
+    for (size_t i = start; i + 1 < bytes.size(); i += 2)
+        text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    return text;
+}
+
+std::vector<std::wstring> ListFolder(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+std::wstring Utf8ToWide(const std::string& text) {
+    if (text.empty()) return {};
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(length, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length);
+    return result;
+}
+
+std::string WideToUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string result(length, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length, nullptr, nullptr);
+    return result;
+}
+
+namespace {
+REGSAM View(bool wow64) { return wow64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
+}  // namespace
+
+void SetRegString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value, bool wow64) {
+    HKEY handle;
+    if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE | View(wow64), nullptr, &handle, nullptr) != 0)
+        throw std::runtime_error("cannot create key " + WideToUtf8(key));
+    RegSetValueExW(handle, name.empty() ? nullptr : name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(handle);
+}
+
+void SetRegDword(HKEY root, const std::wstring& key, const std::wstring& name, DWORD value, bool wow64) {
+    HKEY handle;
+    if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE | View(wow64), nullptr, &handle, nullptr) != 0)
+        throw std::runtime_error("cannot create key " + WideToUtf8(key));
+    RegSetValueExW(handle, name.empty() ? nullptr : name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                   sizeof value);
+    RegCloseKey(handle);
+}
+
+void DeleteRegTree(HKEY root, const std::wstring& key, bool wow64) {
+    HKEY handle;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_ALL_ACCESS | View(wow64), &handle) != 0) return;
+    RegDeleteTreeW(handle, nullptr);
+    RegCloseKey(handle);
+    RegDeleteKeyExW(root, key.c_str(), View(wow64), 0);
+}
+
+bool RegKeyExists(HKEY root, const std::wstring& key, bool wow64) {
+    HKEY handle;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | View(wow64), &handle) != 0) return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+bool ReadRegValue(HKEY root, const std::wstring& key, const std::wstring& name, DWORD& type, std::string& data,
+                  bool wow64) {
+    HKEY handle;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | View(wow64), &handle) != 0) return false;
+    DWORD size = 0;
+    LONG rc = RegQueryValueExW(handle, name.empty() ? nullptr : name.c_str(), nullptr, &type, nullptr, &size);
+    if (rc == 0) {
+        data.assign(size, '\0');
+        rc = RegQueryValueExW(handle, name.empty() ? nullptr : name.c_str(), nullptr, &type,
+                              reinterpret_cast<BYTE*>(data.data()), &size);
+        data.resize(size);
+    }
+    RegCloseKey(handle);
+    return rc == 0;
+}
+
+}  // namespace test

@@ -1,0 +1,51 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Helpers shared by the unit and end-to-end tests. They run under Wine like the product.
+namespace test {
+
+// Folder of the running test binary; the chainer and the test tools are built beside it.
+std::wstring BinaryFolder();
+
+// A fresh, uniquely named folder under the temporary folder, removed with its content
+// at destruction. The path has no trailing backslash.
+class TempFolder {
+public:
+    explicit TempFolder(const std::wstring& hint = L"t");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::wstring& path() const { return path_; }
+    std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
+void RemoveTree(const std::wstring& path);
+bool Exists(const std::wstring& path);
+void WriteBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadBytes(const std::wstring& path);
+// The configuration file format: UTF-16LE with a byte-order mark; "\n" becomes CR LF.
+void WriteUtf16File(const std::wstring& path, const std::wstring& text, bool crlf = true);
+// Text of a UTF-16LE file without its byte-order mark.
+std::wstring ReadUtf16File(const std::wstring& path);
+std::vector<std::wstring> ListFolder(const std::wstring& folder);
+
+std::wstring Utf8ToWide(const std::string& text);
+std::string WideToUtf8(const std::wstring& text);
+
+// Registry helpers for setting up and checking cases (64-bit view when wow64 is true).
+void SetRegString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value,
+                  bool wow64 = false);
+void SetRegDword(HKEY root, const std::wstring& key, const std::wstring& name, DWORD value, bool wow64 = false);
+void DeleteRegTree(HKEY root, const std::wstring& key, bool wow64 = false);
+bool RegKeyExists(HKEY root, const std::wstring& key, bool wow64 = false);
+// Raw data of a value and its type; false when the value does not exist.
+bool ReadRegValue(HKEY root, const std::wstring& key, const std::wstring& name, DWORD& type, std::string& data,
+                  bool wow64 = false);
+
+}  // namespace test
