@@ -1,0 +1,102 @@
+#include "sys/Path.h"
+
+#include <windows.h>
+
+namespace {
+
+constexpr size_t kExtendedThreshold = 248;
+constexpr size_t kRemoveThreshold = 260;
+const WString kExtended = L"\\\\?\\";
+const WString kExtendedUnc = L"\\\\?\\UNC\\";
+
+bool StartsWith(const WString& text, const WString& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+bool IsDrivePath(const WString& path) { return path.size() > 1 && path[1] == L':'; }
+
+}  // namespace
+
+bool HasExtendedPrefix(const WString& path) { return StartsWith(path, kExtended); }
+
+bool IsUncPath(const WString& path) {
+    // The shell's rule: two leading backslashes, but not the extended-length form of a drive path.
+    if (!StartsWith(path, L"\\\\")) return false;
+    if (StartsWith(path, kExtendedUnc)) return true;
+    return !StartsWith(path, kExtended);
+}
+
+WString ToExtendedPath(const WString& path) {
+    if (path.size() < kExtendedThreshold) return path;
+    if (!StartsWith(path, L"\\\\") && !IsDrivePath(path)) return path;
+    if (IsUncPath(path)) {
+        if (StartsWith(path, kExtendedUnc)) return path;
+        return kExtendedUnc + path.substr(2);
+    }
+    if (StartsWith(path, kExtended)) return path;
+    return kExtended + path;
+}
+
+WString FromExtendedPath(const WString& path) {
+    if (StartsWith(path, kExtendedUnc)) return L"\\\\" + path.substr(kExtendedUnc.size());
+    if (StartsWith(path, kExtended)) return path.substr(kExtended.size());
+    return path;
+}
+
+void EnsureTrailingBackslash(WString& text) {
+    if (!text.empty() && text.back() != L'\\') text += L'\\';
+}
+
+WString FolderOf(const WString& path) {
+    size_t slash = path.rfind(L'\\');
+    return slash == WString::npos ? WString() : path.substr(0, slash);
+}
+
+WString FileNameOf(const WString& path) {
+    size_t slash = path.rfind(L'\\');
+    return slash == WString::npos ? path : path.substr(slash + 1);
+}
+
+void ReplaceSlashesWithBackslashes(WString& text) {
+    for (wchar_t& c : text)
+        if (c == L'/') c = L'\\';
+}
+
+std::vector<WString> SplitPathComponents(const WString& path) {
+    WString rest = path;
+    WString prefix;
+    if (StartsWith(rest, kExtended)) {
+        prefix = rest.find(kExtendedUnc) != WString::npos ? kExtendedUnc : kExtended;
+        rest = rest.substr(prefix.size());
+    }
+    // A UNC root keeps its leading pair of backslashes; the extended UNC form has dropped them.
+    size_t searchFrom = StartsWith(rest, L"\\\\") ? 2 : 0;
+    size_t end = rest.find(L'\\', searchFrom);
+    std::vector<WString> components;
+    components.push_back(prefix + rest.substr(0, end));
+    if (end == WString::npos) return components;
+    WString tail = rest.substr(end + 1);
+    if (tail.empty()) return components;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = tail.find(L'\\', start);
+        components.push_back(tail.substr(start, slash == WString::npos ? WString::npos : slash - start));
+        if (slash == WString::npos) break;
+        start = slash + 1;
+    }
+    return components;
+}
+
+WString NormalizePath(const WString& path) {
+    WString result;
+    for (WString component : SplitPathComponents(path)) {
+        if (!result.empty() && result.back() != L'\\' && result.back() != L']') result += L'\\';
+        while (!component.empty() && (component.back() == L' ' || component.back() == L'.')) component.pop_back();
+        result += component;
+    }
+    return result;
+}
+
+bool RemoveFolderLong(const WString& folder) {
+    if (folder.size() < kRemoveThreshold) return ::RemoveDirectoryW(folder.c_str()) != FALSE;
+    WString extended = HasExtendedPrefix(folder) ? folder : kExtended + folder;
+    return ::RemoveDirectoryW(extended.c_str()) != FALSE;
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/WString.h"
+
+// Path text helpers. Everything but RemoveFolderLong is pure text work.
+
+// "\\?\" / "\\?\UNC\" in front of a path of 248 characters or more (folder creation's limit).
+WString ToExtendedPath(const WString& path);
+WString FromExtendedPath(const WString& path);
+bool HasExtendedPrefix(const WString& path);
+bool IsUncPath(const WString& path);
+void EnsureTrailingBackslash(WString& text);
+// Text before the last "\" (without it); empty when there is none.
+WString FolderOf(const WString& path);
+// Text after the last "\"; the whole text when there is none.
+WString FileNameOf(const WString& path);
+// For paths taken from "file://" addresses.
+void ReplaceSlashesWithBackslashes(WString& text);
+// The first component is the root: "C:" or "\\server", with any extended prefix kept on it.
+std::vector<WString> SplitPathComponents(const WString& path);
+// Rebuilt from the components without trailing blanks and dots; "." and ".." vanish, and a
+// component after a bracketed folder property ("[ProgramFilesFolder]") is glued to it.
+WString NormalizePath(const WString& path);
+// RemoveDirectoryW, with the "\\?\" prefix for paths of 260 characters or more.
+bool RemoveFolderLong(const WString& folder);
