@@ -1,0 +1,15 @@
+#!/bin/sh
+# Builds everything (release and debug with the tests) and runs every test under Wine.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release
+echo "release chainer.exe: $(stat -c %s build/release/chainer.exe) bytes"
+cmake --preset debug >/dev/null
+cmake --build --preset debug
+# One persistent Wine server for the whole run makes every test start warm.
+export WINEPREFIX="$PWD/build/debug/wineprefix"
+wineserver -p
+trap 'WINEPREFIX="$PWD/build/debug/wineprefix" wineserver -k 2>/dev/null || true' EXIT
+ctest --preset debug

@@ -1,0 +1,123 @@
+#include "e2e/Harness.h"
+
+#include <shlobj.h>
+
+#include <stdexcept>
+
+namespace e2e {
+
+Package::Package(const std::wstring& exeName) : folder_(L"e2e"), exeName_(exeName) {
+    std::wstring source = test::BinaryFolder() + L"\\chainer.exe";
+    if (!CopyFileW(source.c_str(), exePath().c_str(), FALSE)) throw std::runtime_error("cannot copy chainer.exe");
+}
+
+std::wstring Package::iniPath() const {
+    std::wstring base = exeName_;
+    size_t dot = base.rfind(L'.');
+    if (dot != std::wstring::npos) base.resize(dot);
+    return folder_ / (base + L".ini");
+}
+
+void Package::WriteIni(const std::wstring& text, bool crlf) const { test::WriteUtf16File(iniPath(), text, crlf); }
+
+void Package::WriteIniBytes(const std::string& bytes) const { test::WriteBytes(iniPath(), bytes); }
+
+void Package::AddTool(const std::wstring& builtName, const std::wstring& asName) const {
+    std::wstring source = test::BinaryFolder() + L"\\" + builtName;
+    if (!CopyFileW(source.c_str(), path(asName).c_str(), FALSE))
+        throw std::runtime_error("cannot copy " + test::WideToUtf8(builtName));
+}
+
+namespace {
+
+std::vector<wchar_t> EnvironmentBlock(const std::vector<std::wstring>& extra) {
+    std::vector<wchar_t> block;
+    wchar_t* current = GetEnvironmentStringsW();
+    for (const wchar_t* p = current; *p; p += wcslen(p) + 1) block.insert(block.end(), p, p + wcslen(p) + 1);
+    FreeEnvironmentStringsW(current);
+    for (const std::wstring& entry : extra) {
+        block.insert(block.end(), entry.begin(), entry.end());
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+}  // namespace
+
+HANDLE Package::Start(const std::vector<std::wstring>& environment) const {
+    std::wstring commandLine = L"\"" + exePath() + L"\"";
+    std::vector<wchar_t> env = EnvironmentBlock(environment);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // The run starts in another folder so that nothing relies on the caller's current directory.
+    if (!CreateProcessW(exePath().c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        env.data(), test::BinaryFolder().c_str(), &startup, &process))
+        throw std::runtime_error("cannot start the chainer");
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+RunResult Package::Run(DWORD timeoutMs, const std::vector<std::wstring>& environment) const {
+    HANDLE process = Start(environment);
+    RunResult result;
+    if (WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0) {
+        result.finished = true;
+        GetExitCodeProcess(process, &result.exitCode);
+    } else {
+        TerminateProcess(process, 0xDEAD);
+        WaitForSingleObject(process, 10000);
+    }
+    CloseHandle(process);
+    return result;
+}
+
+std::vector<std::wstring> ReadLogLines(const std::wstring& path) {
+    std::wstring text = test::ReadUtf16File(path);
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L"\r\n", start);
+        std::wstring line = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        // "2022-09-14 15-14-02-": digits and separators at fixed places.
+        static const wchar_t kShape[] = L"dddd-dd-dd dd-dd-dd-";
+        bool stamped = line.size() >= 20;
+        for (size_t i = 0; stamped && i < 20; ++i)
+            stamped = kShape[i] == L'd' ? iswdigit(line[i]) != 0 : line[i] == kShape[i];
+        lines.push_back(stamped ? line.substr(20) : line);
+        if (end == std::wstring::npos) break;
+        start = end + 2;
+    }
+    return lines;
+}
+
+::testing::AssertionResult ContainsInOrder(const std::vector<std::wstring>& lines,
+                                           const std::vector<std::wstring>& expected) {
+    size_t at = 0;
+    for (const std::wstring& want : expected) {
+        while (at < lines.size() && lines[at] != want) ++at;
+        if (at == lines.size()) {
+            std::string dump;
+            for (const std::wstring& line : lines) dump += "  | " + test::WideToUtf8(line) + "\n";
+            return ::testing::AssertionFailure() << "missing (in this order): \"" << test::WideToUtf8(want)
+                                                 << "\"\nlog:\n" << dump;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::wstring CommonLogFolder() {
+    wchar_t path[MAX_PATH];
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, path);
+    return std::wstring(path) + L"\\VANDREL_LOGS";
+}
+
+std::wstring TempLogFolder() {
+    wchar_t path[MAX_PATH];
+    GetTempPathW(MAX_PATH, path);
+    return std::wstring(path) + L"VANDREL_LOGS";
+}
+
+}  // namespace e2e

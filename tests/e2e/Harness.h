@@ -1,0 +1,57 @@
+#pragma once
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+// End-to-end harness: a package folder with a copy of the built chainer.exe under a chosen
+// name, its configuration file beside it, a run, and checks of what the run left behind.
+namespace e2e {
+
+struct RunResult {
+    bool finished = false;  // false: still running at the time limit (the process is ended)
+    DWORD exitCode = 0;
+};
+
+class Package {
+public:
+    explicit Package(const std::wstring& exeName = L"setup.exe");
+
+    const std::wstring& folder() const { return folder_.path(); }
+    std::wstring exePath() const { return folder_ / exeName_; }
+    std::wstring path(const std::wstring& name) const { return folder_ / name; }
+    // The configuration file: the executable's base name with ".ini".
+    std::wstring iniPath() const;
+
+    // UTF-16LE with a byte-order mark; "\n" becomes CR LF unless crlf is false.
+    void WriteIni(const std::wstring& text, bool crlf = true) const;
+    void WriteIniBytes(const std::string& bytes) const;
+    // Copies a program or DLL built with the tests into the package under the given name.
+    void AddTool(const std::wstring& builtName, const std::wstring& asName) const;
+
+    // Starts the chainer; the caller waits for it. Extra environment entries ("NAME=value")
+    // are added to the inherited ones.
+    HANDLE Start(const std::vector<std::wstring>& environment = {}) const;
+    RunResult Run(DWORD timeoutMs = 120000, const std::vector<std::wstring>& environment = {}) const;
+
+private:
+    test::TempFolder folder_;
+    std::wstring exeName_;
+};
+
+// The lines of a UTF-16 log file, each without its time stamp ("YYYY-MM-DD HH-MM-SS-").
+std::vector<std::wstring> ReadLogLines(const std::wstring& path);
+// Every expected line occurs in `lines`, in this order (other lines may lie between them).
+::testing::AssertionResult ContainsInOrder(const std::vector<std::wstring>& lines,
+                                           const std::vector<std::wstring>& expected);
+
+// The shared places a run may write to: the interboot key and the fallback log folders.
+std::wstring CommonLogFolder();
+std::wstring TempLogFolder();
+constexpr const wchar_t* kInterbootKey = L"InterbootContext";
+
+}  // namespace e2e
