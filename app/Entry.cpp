@@ -1,8 +1,18 @@
 #include <windows.h>
+#include <objbase.h>
 
+#include "app/ChainerApp.h"
 #include "platform/core/SystemLibrary.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before anything can load a DLL by name.
     RestrictDllSearchToSystemFolder();
-    return 0;
+    bool comReady = SUCCEEDED(::CoInitialize(nullptr));
+    int exitCode = 0;
+    {
+        ChainerApp app;
+        exitCode = app.Run();
+    }
+    if (comReady) ::CoUninitialize();
+    return exitCode;
 }

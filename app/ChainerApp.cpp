@@ -1,0 +1,110 @@
+#include "app/ChainerApp.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "app/ChainerDriver.h"
+#include "app/InteractiveMode.h"
+#include "config/ChainerConfig.h"
+#include "config/ChainerOptions.h"
+#include "config/IniDocument.h"
+#include "platform/core/Logger.h"
+#include "platform/core/UniqueHandle.h"
+#include "res/resource.h"
+#include "sys/Path.h"
+#include "sys/WindowsVersion.h"
+#include "ui/StringResources.h"
+
+namespace {
+
+// The configuration file is UTF-16LE; its two-byte mark is skipped, not checked.
+WString ReadConfigurationText(const WString& path, DWORD size) {
+    FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || size < 2) return WString();
+    if (::SetFilePointer(file.get(), 2, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return WString();
+    DWORD bytes = size - 2;
+    WString text(bytes / 2, L'\0');
+    if (text.empty()) return WString();
+    DWORD read = 0;
+    // Only whole code units are read; an odd trailing byte is dropped.
+    if (!::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr) ||
+        read == 0)
+        return WString();
+    text.resize(read / sizeof(wchar_t));
+    return text;
+}
+
+WString FormatTitle(const WString& productTitle) {
+    WString format = LoadResourceString(IDS_SETUP_TITLE);
+    WString title;
+    size_t at = format.find(L"%s");
+    if (at == WString::npos) return format;
+    title = format.substr(0, at) + productTitle + format.substr(at + 2);
+    return title;
+}
+
+// 0: go on; otherwise the exit code. Another Windows Installer execution in progress holds
+// this mutex; the run waits for it before anything is evaluated.
+int WaitForWindowsInstaller() {
+    KernelHandle mutex(::OpenMutexW(SYNCHRONIZE, FALSE, L"Global\\_MSIExecute"));
+    if (!mutex) return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : 1;
+    DWORD wait = ::WaitForSingleObject(mutex.get(), INFINITE);
+    if (wait != WAIT_OBJECT_0) return 1;
+    // The successful wait made this thread the owner. Holding it would make the Windows
+    // Installer think an installation is still running and refuse our own MSI packages.
+    ::ReleaseMutex(mutex.get());
+    return 0;
+}
+
+}  // namespace
+
+int ChainerApp::Run() {
+    wchar_t buffer[MAX_PATH];
+    DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    modulePath_.assign(buffer, length);
+    moduleFolder_ = FolderOf(modulePath_);
+
+    WString baseName = FileNameOf(modulePath_);
+    size_t dot = baseName.rfind(L'.');
+    if (dot != WString::npos) baseName.resize(dot);
+    iniPath_ = moduleFolder_;
+    EnsureTrailingBackslash(iniPath_);
+    iniPath_ += baseName + L".ini";
+
+    WIN32_FIND_DATAW found;
+    FindHandle find(::FindFirstFileW(iniPath_.c_str(), &found));
+    if (!find) return Finish(0);
+    find.reset();
+
+    IniDocument document;
+    WString text = ReadConfigurationText(iniPath_, found.nFileSizeLow);
+    if (!text.empty()) document.Parse(text);
+
+    ChainerConfig config = LoadChainerConfig(document);
+
+    ChainerOptions options;
+    if (LoadChainerOptions(document, options) && !options.LogFile.empty()) {
+        LoggingEnabled = true;
+        Logger::SetLogFile(options.LogFile);
+    }
+
+    silentMode_ = config.IsSilent();
+    InteractiveMode = !silentMode_;
+
+    extractor_.Open(modulePath_);
+    extractor_.SetBaseFolder(config.ResolvedExtractionFolder());
+    extractor_.SetFilesPresent(true);
+
+    productTitle_ = modulePath_;
+    WString productName;
+    if (ReadProductName(modulePath_, productName)) productTitle_ = productName;
+    windowTitle_ = FormatTitle(productTitle_);
+
+    ::SetCurrentDirectoryW(moduleFolder_.c_str());
+
+    if (int guard = WaitForWindowsInstaller(); guard != 0) return Finish(guard);
+
+    return Finish(RunChainerDriver(config));
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "package/PackageExtractor.h"
+#include "platform/core/WString.h"
+
+class ChainerConfig;
+
+// The one application object: finds and reads the configuration beside the executable,
+// waits for other Windows Installer work, hands over to the driver and owns what the run
+// needs until teardown.
+class ChainerApp {
+public:
+    ChainerApp() = default;
+    ChainerApp(const ChainerApp&) = delete;
+    ChainerApp& operator=(const ChainerApp&) = delete;
+
+    // Returns the process exit code, also kept in exitCode().
+    int Run();
+    int exitCode() const { return exitCode_; }
+
+private:
+    int Finish(int code) { return exitCode_ = code; }
+
+    int exitCode_ = 0;
+    bool silentMode_ = false;
+    PackageExtractor extractor_;
+    WString productTitle_;
+    WString windowTitle_;
+    WString modulePath_;
+    WString iniPath_;
+    WString moduleFolder_;
+};

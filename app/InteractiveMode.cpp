@@ -1,0 +1,3 @@
+#include "app/InteractiveMode.h"
+
+bool InteractiveMode = true;

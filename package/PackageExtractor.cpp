@@ -1,0 +1,32 @@
+#include "package/PackageExtractor.h"
+
+#include <windows.h>
+
+#include "sys/Path.h"
+
+int PackageExtractor::Open(const WString& packagePath) {
+    if (!packagePath.empty()) {
+        packagePath_ = packagePath;
+    } else {
+        wchar_t buffer[MAX_PATH];
+        DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+        if (length == 0) return 4;
+        packagePath_.assign(buffer, length);
+    }
+    packageFolder_ = FolderOf(packagePath_);
+    EnsureTrailingBackslash(packageFolder_);
+    return 0;
+}
+
+PackageExtractor::Location PackageExtractor::LocateFile(const WString& name) const {
+    Location location;
+    bool absolute = name.size() > 1 && ((name[0] == L'\\' && name[1] == L'\\') || name[1] == L':');
+    if (absolute) {
+        location.path = name;
+        return location;
+    }
+    WString folder = baseFolder_.empty() ? FolderOf(packagePath_) : baseFolder_;
+    EnsureTrailingBackslash(folder);
+    location.path = folder + name;
+    return location;
+}
