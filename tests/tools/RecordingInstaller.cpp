@@ -1,0 +1,56 @@
+// A stand-in installer for tests. It appends one line to "<its own path>.calls":
+//   <command line as received>|show=<wShowWindow or ->|cwd=<current folder>
+// and then follows options found anywhere in its arguments:
+//   --exit N                       exit with N (default 0)
+//   --set-hkcu KEY NAME DATA       write the string value HKCU\KEY\NAME = DATA
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+void AppendUtf8(const std::wstring& path, const std::wstring& line) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), utf8.data(), bytes, nullptr, nullptr);
+    DWORD written = 0;
+    WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    wchar_t self[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    wchar_t cwd[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    std::wstring show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? std::to_wstring(startup.wShowWindow) : L"-";
+    AppendUtf8(std::wstring(self, length) + L".calls",
+               std::wstring(GetCommandLineW()) + L"|show=" + show + L"|cwd=" + cwd + L"\r\n");
+
+    int exitCode = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (wcscmp(argv[i], L"--exit") == 0 && i + 1 < argc) {
+            exitCode = static_cast<int>(wcstoul(argv[++i], nullptr, 0));
+        } else if (wcscmp(argv[i], L"--set-hkcu") == 0 && i + 3 < argc) {
+            HKEY key;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, argv[i + 1], 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) == 0) {
+                std::wstring data = argv[i + 3];
+                RegSetValueExW(key, argv[i + 2], 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                               static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+                RegCloseKey(key);
+            }
+            i += 3;
+        }
+    }
+    return exitCode;
+}
