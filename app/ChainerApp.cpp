@@ -84,10 +84,10 @@ int ChainerApp::Run() {
 
     ChainerConfig config = LoadChainerConfig(document);
 
-    ChainerOptions options;
-    if (LoadChainerOptions(document, options) && !options.LogFile.empty()) {
+    LoadedChainerOptions chainerOptions = LoadChainerOptions(document);
+    if (chainerOptions.found && !chainerOptions.options.LogFile.empty()) {
         LoggingEnabled = true;
-        Logger::SetLogFile(options.LogFile);
+        Logger::SetLogFile(chainerOptions.options.LogFile);
     }
 
     silentMode_ = config.IsSilent();

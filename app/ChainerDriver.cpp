@@ -8,7 +8,7 @@ namespace {
 
 // States 1, 2 and 3: install from the package, download, open a site.
 bool AnythingToInstall(const ChainerConfig& config) {
-    for (const Prerequisite& prereq : config.prerequisites)
+    for (const Prerequisite& prereq : config.Prerequisites)
         if (prereq.State >= 1 && prereq.State <= 3) return true;
     return false;
 }
@@ -18,7 +18,7 @@ bool AnythingToInstall(const ChainerConfig& config) {
 int RunChainerDriver(ChainerConfig& config) {
     InterbootContext interboot;
     int result = 0;
-    if (!config.prerequisites.empty()) {
+    if (!config.Prerequisites.empty()) {
         if (!AnythingToInstall(config)) {
             if (LoggingEnabled) Logger::WriteLine(L"No prerequisite must be installed.");
         }

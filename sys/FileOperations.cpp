@@ -1,6 +1,70 @@
 #include "sys/FileOperations.h"
 
-#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <mutex>
+
+#include "platform/core/HResultException.h"
+#include "platform/core/UniqueHandle.h"
+#include "sys/Path.h"
+
+namespace {
+
+// A rename to the wanted extension can keep failing (a name taken by another process,
+// an extension that is no valid name); nothing relies on more than one retry.
+constexpr int kTempFileAttempts = 3;
+
+struct ShellItemListTraits {  // item lists come from the shell's allocator
+    using Type = LPITEMIDLIST;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type list) { ::CoTaskMemFree(list); }
+};
+using ShellItemList = UniqueHandle<ShellItemListTraits>;
+
+using SHGetSpecialFolderPathWFn = BOOL(WINAPI*)(HWND, LPWSTR, int, BOOL);
+
+// Text from the last "." of the file name on; empty when the name has none.
+size_t ExtensionStart(const WString& path) {
+    size_t dot = path.rfind(L'.');
+    size_t slash = path.rfind(L'\\');
+    if (dot == WString::npos || (slash != WString::npos && dot < slash)) return WString::npos;
+    return dot;
+}
+
+WString WithoutExtension(const WString& path) {
+    size_t dot = ExtensionStart(path);
+    return dot == WString::npos ? path : path.substr(0, dot);
+}
+
+WString TempFileNameIn(const WString& folder, const WString& prefix) {
+    wchar_t name[MAX_PATH];
+    if (!::GetTempFileNameW(folder.c_str(), prefix.c_str(), 0, name)) return WString();
+    return name;
+}
+
+WString CreateTempFileAttempt(const WString& folder, const WString& prefix, const WString& extension,
+                              int attemptsLeft) {
+    WString created = TempFileNameIn(folder, prefix);
+    if (created.empty()) return WString();
+    WString cleaned = CleanFolderPath(created);
+    if (extension.empty()) return cleaned;
+    WString renamed = WithoutExtension(cleaned) + L"." + extension;
+    if (::MoveFileW(created.c_str(), ToExtendedPath(renamed).c_str())) return renamed;
+    // The next attempt runs while this file still holds its name, so it gets another one.
+    WString result = attemptsLeft > 1 ? CreateTempFileAttempt(folder, prefix, extension, attemptsLeft - 1) : WString();
+    ::DeleteFileW(created.c_str());
+    return result;
+}
+
+bool IsBelow(const WString& path, const WString& folder) {
+    // Windows paths compare without regard to case; the folder ends where a "\" follows.
+    if (path.size() <= folder.size() || path[folder.size()] != L'\\') return false;
+    return ::CompareStringOrdinal(path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                                  static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
 
 WString GetTempFolder() {
     wchar_t buffer[MAX_PATH + 1];
@@ -9,4 +73,129 @@ WString GetTempFolder() {
     WString folder(buffer, length);
     if (folder.back() != L'\\') folder += L'\\';
     return folder;
+}
+
+WString CleanFolderPath(const WString& path) {
+    WString text = FromExtendedPath(path);
+    while (!text.empty() && text.back() == L'\\') text.pop_back();
+    WString result;
+    size_t start = 0;
+    if (text.compare(0, 2, L"\\\\") == 0) {
+        result = L"\\\\";
+        start = text.find_first_not_of(L'\\');
+        if (start == WString::npos) start = text.size();
+    }
+    for (size_t i = start; i < text.size(); ++i) {
+        if (text[i] == L'\\' && !result.empty() && result.back() == L'\\') continue;
+        result += text[i];
+    }
+    return result;
+}
+
+WString CachedTempFolder() {
+    static std::mutex mutex;  // constant-initialised: safe however early the first call comes
+    // Never destroyed, so that code running at process exit still finds the value.
+    static WString* const cached = new WString();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (cached->empty()) *cached = CleanFolderPath(GetTempFolder());
+    return *cached;
+}
+
+WString CreateTempFile(const WString& prefix, const WString& extension, const WString& folder) {
+    WString target = folder.empty() ? CachedTempFolder() : folder;
+    // An empty folder would make GetTempFileNameW use the current directory.
+    if (target.empty()) return WString();
+    WString bareExtension = extension.starts_with(L'.') ? extension.substr(1) : extension;
+    return CreateTempFileAttempt(target, prefix, bareExtension, kTempFileAttempts);
+}
+
+WString MakeTempScriptPath() {
+    WString folder = GetTempFolder();
+    if (folder.empty()) return WString();
+    WString created = TempFileNameIn(folder, L"VD_");
+    if (created.empty()) return WString();
+    ::DeleteFileW(created.c_str());
+    return WithoutExtension(created) + L".ps1";
+}
+
+uint32_t GetFileInfo(const WString& path, FileInfo* info) {
+    if (path.empty()) return ERROR_INVALID_PARAMETER;
+    bool absolute = path.size() > 1 && (path[1] == L':' || path.compare(0, 2, L"\\\\") == 0);
+    if (!absolute) return ERROR_PATH_NOT_FOUND;
+    WIN32_FIND_DATAW data;
+    FindHandle find(::FindFirstFileW(path.c_str(), &data));
+    if (!find) return ::GetLastError();
+    if (info) {
+        info->lastWriteTime = data.ftLastWriteTime;
+        info->size = data.nFileSizeLow;
+    }
+    return 0;
+}
+
+uint32_t CreateDirectories(const WString& path, bool lastIsFolder, std::vector<WString>* created) {
+    if (GetFileInfo(path) == 0) return 0;
+    std::vector<WString> components = SplitPathComponents(path);
+    if (components.empty()) ThrowHResult(hresult::Bounds);
+    // Server and share levels of a UNC path cannot be created: their failures are passed over.
+    bool unc = IsUncPath(path);
+    size_t end = lastIsFolder ? components.size() : components.size() - 1;
+    WString folder = components[0];
+    uint32_t lastResult = 0;
+    bool parentCreatedHere = false;
+    for (size_t i = 1; i < end; ++i) {
+        WString parent = folder;
+        folder += L'\\';
+        folder += components[i];
+        if (::CreateDirectoryW(ToExtendedPath(folder).c_str(), nullptr)) {
+            if (created) created->push_back(folder);
+            lastResult = 0;
+            parentCreatedHere = true;
+            continue;
+        }
+        lastResult = ::GetLastError();
+        if (lastResult == ERROR_ALREADY_EXISTS) {
+            lastResult = 0;
+            parentCreatedHere = false;
+            continue;
+        }
+        if (unc) {
+            parentCreatedHere = false;
+            continue;
+        }
+        // Undo only this call's own work: a parent that was there before stays, empty or not.
+        if (i > 1 && parentCreatedHere) RemoveFolderLong(parent);
+        return lastResult;
+    }
+    return lastResult;
+}
+
+void RemoveFolderAndParents(const WString& folder, const WString& stop) {
+    WString limit = stop;
+    if (!limit.empty() && limit.back() == L'\\') limit.pop_back();
+    // Without a stop folder nothing is known to be ours to remove.
+    if (limit.empty()) return;
+    WString current = folder;
+    while (current.size() > limit.size() && IsBelow(current, limit)) {
+        WString parent = FolderOf(current);
+        if (parent.empty()) break;
+        RemoveFolderLong(current);
+        current = parent;
+    }
+}
+
+bool CommonAppDataFolder(WString& folder) {
+    wchar_t buffer[MAX_PATH + 1] = {};
+    BOOL found = FALSE;
+    ShellItemList list;
+    if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_COMMON_APPDATA, list.put()))) {
+        found = ::SHGetPathFromIDListW(list.get(), buffer);
+    } else {
+        // Looked up at run time, as on systems where the export may be missing.
+        HMODULE shell = ::GetModuleHandleW(L"shell32.dll");
+        auto getPath = reinterpret_cast<SHGetSpecialFolderPathWFn>(
+            reinterpret_cast<void (*)()>(shell ? ::GetProcAddress(shell, "SHGetSpecialFolderPathW") : nullptr));
+        if (getPath) found = getPath(nullptr, buffer, CSIDL_COMMON_APPDATA, FALSE);
+    }
+    if (found) folder = buffer;
+    return found != FALSE;
 }

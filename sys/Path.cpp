@@ -2,14 +2,18 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 namespace {
 
 constexpr size_t kExtendedThreshold = 248;
 constexpr size_t kRemoveThreshold = 260;
-const WString kExtended = L"\\\\?\\";
-const WString kExtendedUnc = L"\\\\?\\UNC\\";
+// Constants, not string objects: the logger's exit-time line may reach these helpers
+// during static destruction, when another file's string objects could already be gone.
+constexpr std::wstring_view kExtended = L"\\\\?\\";
+constexpr std::wstring_view kExtendedUnc = L"\\\\?\\UNC\\";
 
-bool StartsWith(const WString& text, const WString& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const WString& text, std::wstring_view prefix) { return std::wstring_view(text).starts_with(prefix); }
 
 bool IsDrivePath(const WString& path) { return path.size() > 1 && path[1] == L':'; }
 
@@ -19,6 +23,8 @@ bool HasExtendedPrefix(const WString& path) { return StartsWith(path, kExtended)
 
 bool IsUncPath(const WString& path) {
     // The shell's rule: two leading backslashes, but not the extended-length form of a drive path.
+    // Not PathIsUNCW itself: Wine's answers true for "\\?\C:\..." too, which would turn a long
+    // extended drive path into a broken UNC one.
     if (!StartsWith(path, L"\\\\")) return false;
     if (StartsWith(path, kExtendedUnc)) return true;
     return !StartsWith(path, kExtended);
@@ -29,10 +35,10 @@ WString ToExtendedPath(const WString& path) {
     if (!StartsWith(path, L"\\\\") && !IsDrivePath(path)) return path;
     if (IsUncPath(path)) {
         if (StartsWith(path, kExtendedUnc)) return path;
-        return kExtendedUnc + path.substr(2);
+        return WString(kExtendedUnc) + path.substr(2);
     }
     if (StartsWith(path, kExtended)) return path;
-    return kExtended + path;
+    return WString(kExtended) + path;
 }
 
 WString FromExtendedPath(const WString& path) {
@@ -97,6 +103,6 @@ WString NormalizePath(const WString& path) {
 
 bool RemoveFolderLong(const WString& folder) {
     if (folder.size() < kRemoveThreshold) return ::RemoveDirectoryW(folder.c_str()) != FALSE;
-    WString extended = HasExtendedPrefix(folder) ? folder : kExtended + folder;
+    WString extended = HasExtendedPrefix(folder) ? folder : WString(kExtended) + folder;
     return ::RemoveDirectoryW(extended.c_str()) != FALSE;
 }

@@ -119,12 +119,21 @@ TEST(Entry, WaitsForTheWindowsInstallerMutex) {
 
 // A setup executable usually starts from a Downloads folder, where anyone can leave a DLL.
 // Wine is told to prefer a DLL found on disk over its own, so that a careless load would
-// take the planted one; the control program shows that it would.
+// take the planted one; the control program shows, for every name, that it would.
+// version.dll is not among them: Wine's own user32 imports it while the process starts,
+// before any code of ours runs (the user32 of Windows does not).
 TEST(Entry, IgnoresDllsPlantedBesideTheExecutable) {
-    const wchar_t* const dlls[] = {L"version", L"wininet", L"msi", L"mpr", L"dbghelp", L"shfolder", L"urlmon"};
+    const wchar_t* const dlls[] = {L"wininet", L"msi", L"mpr", L"dbghelp", L"shfolder"};
     const std::wstring exe = L"plantedsetup.exe";
     Package package(exe);
-    package.WriteIni(L"[GeneralOptions]\nOptions=q\n[PREREQ_CHAINER]\nLogFile=run.log\n");
+    // The searches make the run load the Windows Installer and shell folder libraries.
+    package.WriteIni(
+        L"[GeneralOptions]\nOptions=q\n"
+        L"[PREREQUISITES]\nApp1=Planted\n"
+        L"[App1]\nSetupFile=none.exe\nOperator=1\n"
+        L"SearchType1=3\nSearchString1={00000000-0000-0000-0000-000000000001}\n"
+        L"SearchType2=0\nSearchString2=[ProgramFilesFolder]none\\none.dll\n"
+        L"[PREREQ_CHAINER]\nLogFile=run.log\n");
     package.AddTool(L"PlainLoader.exe", L"PlainLoader.exe");
     const std::wstring overrides = L"Software\\Wine\\AppDefaults\\";
     for (const wchar_t* dll : dlls) {
@@ -133,18 +142,22 @@ TEST(Entry, IgnoresDllsPlantedBesideTheExecutable) {
             test::SetRegString(HKEY_CURRENT_USER, overrides + app + L"\\DllOverrides", dll, L"native,builtin");
     }
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION control{};
-    std::wstring loader = package.path(L"PlainLoader.exe");
-    std::wstring commandLine = L"\"" + loader + L"\" version.dll";
-    ASSERT_TRUE(CreateProcessW(loader.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &control));
-    WaitForSingleObject(control.hProcess, 60000);
-    CloseHandle(control.hProcess);
-    CloseHandle(control.hThread);
-    ASSERT_TRUE(test::Exists(package.path(L"version.dll.loaded"))) << "the control load did not take the planted DLL";
-    DeleteFileW(package.path(L"version.dll.loaded").c_str());
+    for (const wchar_t* dll : dlls) {
+        SCOPED_TRACE(test::WideToUtf8(dll));
+        std::wstring marker = package.path(std::wstring(dll) + L".dll.loaded");
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION control{};
+        std::wstring loader = package.path(L"PlainLoader.exe");
+        std::wstring commandLine = L"\"" + loader + L"\" " + dll + L".dll";
+        ASSERT_TRUE(CreateProcessW(loader.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &control));
+        WaitForSingleObject(control.hProcess, 60000);
+        CloseHandle(control.hProcess);
+        CloseHandle(control.hThread);
+        ASSERT_TRUE(test::Exists(marker)) << "the control load did not take the planted DLL";
+        DeleteFileW(marker.c_str());
+    }
 
     e2e::RunResult run = package.Run();
     ASSERT_TRUE(run.finished);

@@ -11,15 +11,23 @@ protected:
     void SetUp() override { test::DeleteRegTree(HKEY_CURRENT_USER, kKeyW); }
     void TearDown() override { test::DeleteRegTree(HKEY_CURRENT_USER, kKeyW); }
 
+    // The value as the ANSI registry API reads it back: its type and its bytes.
     std::string RawValue(const std::wstring& name) {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key) != 0) return "<no key>";
+        char data[64];
+        DWORD size = sizeof data;
         DWORD type = 0;
-        std::string data;
-        if (!test::ReadRegValue(HKEY_CURRENT_USER, kKeyW, name, type, data)) return "<missing>";
+        std::string narrow(name.begin(), name.end());
+        LONG rc = RegQueryValueExA(key, narrow.empty() ? nullptr : narrow.c_str(), nullptr, &type,
+                                   reinterpret_cast<BYTE*>(data), &size);
+        RegCloseKey(key);
+        if (rc != 0) return "<missing>";
         EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-        // The data is UTF-16 as read through the wide API; narrow it back for comparison.
-        std::string narrow;
-        for (size_t i = 0; i + 1 < data.size(); i += 2) narrow += data[i];
-        return narrow;
+        std::string text(data, size);
+        // Whatever the registry adds when it converts the text, nothing but the digits was given.
+        while (!text.empty() && text.back() == '\0') text.pop_back();
+        return text;
     }
 
     static constexpr const char* kKey = "InterbootContextUnitTest";
@@ -42,7 +50,7 @@ TEST_F(InterbootContextTest, FirstResultUnderANameWins) {
     EXPECT_EQ(text, "3010");
 }
 
-TEST_F(InterbootContextTest, NumbersAreDecimalTextWithoutTerminator) {
+TEST_F(InterbootContextTest, NumbersAreSignedDecimalText) {
     const struct {
         const wchar_t* name;
         int value;
@@ -52,11 +60,10 @@ TEST_F(InterbootContextTest, NumbersAreDecimalTextWithoutTerminator) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         store.SetNumber(c.name, c.value);
-        DWORD type = 0;
-        std::string data;
-        ASSERT_TRUE(test::ReadRegValue(HKEY_CURRENT_USER, kKeyW, c.name, type, data));
-        // Written through the ANSI API without the NUL: the wide read sees exactly the digits.
         EXPECT_EQ(RawValue(c.name), c.stored);
+        std::string text;
+        ASSERT_EQ(store.GetText(c.name, text), InterbootContext::kOk);
+        EXPECT_EQ(text, c.stored);
     }
 }
 

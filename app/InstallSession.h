@@ -1,0 +1,42 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class ChainerConfig;
+class InterbootContext;
+class PackageExtractor;
+
+// One run of the work after the evaluation found something to install: which action each
+// prerequisite needs, the phases, and the final check that decides the exit code.
+class InstallSession {
+public:
+    InstallSession(ChainerConfig& config, PackageExtractor& extractor, InterbootContext& interboot);
+    virtual ~InstallSession() = default;
+    InstallSession(const InstallSession&) = delete;
+    InstallSession& operator=(const InstallSession&) = delete;
+
+    // 1 from the package, 2 download then install, 3 open the site, 5 install the file already
+    // downloaded, 7 not selected. An index outside the list throws E_BOUNDS.
+    std::int32_t InstallAction(std::size_t index) const;
+
+    // Re-evaluates one prerequisite: true when an acceptable version is now installed.
+    virtual bool IsPrerequisiteFound(std::size_t index);
+
+    void RunFinalReevaluation();
+    // Every mandatory prerequisite ("m" without "i") is no longer selected.
+    bool FinalCheck() const;
+
+    ChainerConfig& config() { return config_; }
+    PackageExtractor& extractor() { return extractor_; }
+    InterbootContext& interboot() { return interboot_; }
+
+    // They only ever go from false to true.
+    bool rebootRefused = false;
+    bool rebootRequired = false;
+    bool rebootInProgress = false;
+
+private:
+    ChainerConfig& config_;
+    PackageExtractor& extractor_;
+    InterbootContext& interboot_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/WString.h"
+
+struct IniPair {
+    WString key;
+    WString value;
+};
+
+struct IniSection {
+    WString name;
+    std::vector<IniPair> pairs;
+
+    // The first pair whose key matches exactly (case-sensitive); null when there is none.
+    // Later duplicates are kept but never seen.
+    const IniPair* FindKey(const WString& key) const;
+};
+
+// The configuration file's text as ordered sections of ordered pairs. There are no comments,
+// quotes, escapes or continuation lines, and nothing in the text is an error: lines that do not
+// fit are skipped.
+class IniDocument {
+public:
+    // Replaces any earlier content. Lines end only at CR LF.
+    void Parse(const WString& text);
+
+    // The first section whose name matches exactly (case-sensitive); null when there is none.
+    const IniSection* FindSection(const WString& name) const;
+
+    const std::vector<IniSection>& sections() const { return sections_; }
+
+private:
+    std::vector<IniSection> sections_;
+};

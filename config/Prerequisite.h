@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "config/IniDocument.h"
+#include "config/PrereqSearch.h"
+#include "prereq/SearchOutcome.h"
+
+// Where a prerequisite's Location came from.
+namespace location_kind {
+inline constexpr std::int32_t SetupFile = 0;  // a file that comes with the package
+inline constexpr std::int32_t Url = 1;        // a download address
+inline constexpr std::int32_t OpenSite = 2;   // a web page to open
+}  // namespace location_kind
+
+// One configured prerequisite (section "App<n>") and the state the run keeps for it.
+struct Prerequisite {
+    WString Name;  // value of App<n> in "PREREQUISITES"
+    WString VerMin;
+    WString VerMax;
+    WString Location;  // "SetupFile", else "OpenSite", else "Url"
+    std::int32_t LocationKind = location_kind::SetupFile;
+    WString CommandLine;
+    WString BasicUiCommandLine;
+    WString NoUiCommandLine;
+    WString Options;  // option letters, case-sensitive
+    WString MD5;
+    std::int32_t ExactSize = 0;
+    WString Folder;
+    WString RetValPropName;
+    WString ParentPrereq;
+    std::int32_t Operator = 0;  // 0: all searches must succeed, 1: any may
+    std::vector<PrereqSearch> Searches;
+    WString WinNTVersions;    // exclusions on 32-bit systems
+    WString WinNT64Versions;  // exclusions on 64-bit systems
+    WString LanguageList;     // ends with ";" when not empty
+
+    // Filled during the run.
+    std::vector<SearchOutcome> SearchResults;  // one per search of the last evaluation
+    std::int32_t State = 8;                    // 8: not evaluated yet
+    bool IsDownloaded = false;
+    bool IsSelected = false;
+    bool SkipSearches = false;  // Options holds "i"
+};
+
+// The prerequisites App1, App2, ... in number order. The list ends silently at the first one
+// that is not listed, has no section, has no location or has a search without SearchString;
+// in the last case no later prerequisite is read either.
+std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document);

@@ -1,0 +1,20 @@
+#include "config/ResolveWorkingFolder.h"
+
+#include "sys/Path.h"
+
+WString ResolveWorkingFolder(const WString& configured, const WString& defaultProdCode, const WString& tempFolder) {
+    // TODO: expand the folder properties of the configured text here (ExpandText, 32-bit view),
+    // before it is normalised.
+    WString folder = NormalizePath(configured);
+    // A text that normalises to nothing (".", blanks, an empty expansion) would leave the
+    // downloads without a folder; it gets the default like an empty one.
+    if (!folder.empty()) {
+        EnsureTrailingBackslash(folder);
+        return folder;
+    }
+    folder = tempFolder;
+    EnsureTrailingBackslash(folder);
+    folder += defaultProdCode;
+    EnsureTrailingBackslash(folder);
+    return folder;
+}

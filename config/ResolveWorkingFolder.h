@@ -1,0 +1,7 @@
+#pragma once
+#include "platform/core/WString.h"
+
+// The rule behind the resolved download and extraction folders, without the once-per-process
+// caching: a configured folder normalised with a final "\", or else the temporary folder
+// followed by the default product code and "\".
+WString ResolveWorkingFolder(const WString& configured, const WString& defaultProdCode, const WString& tempFolder);

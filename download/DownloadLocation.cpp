@@ -1,0 +1,84 @@
+#include "download/DownloadLocation.h"
+
+#include <cwctype>
+
+#include "config/ChainerConfig.h"
+#include "sys/FileOperations.h"
+#include "sys/Path.h"
+
+namespace {
+
+constexpr size_t kNameWindow = 40;
+
+bool IsSeparator(wchar_t c) {
+    switch (c) {
+        case L'\\': case L'/': case L':': case L'*': case L'?': case L'"': case L'<': case L'>': case L'|':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool StartsWithNoCase(const WString& text, const wchar_t* prefix) {
+    for (size_t i = 0; prefix[i]; ++i)
+        if (i >= text.size() || std::towlower(text[i]) != std::towlower(prefix[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+WString FileNameFromUrl(const WString& url) {
+    if (url.empty()) return WString();
+    size_t e = url.size() - 1;
+    // An address carrying another address ("...?u=ftp://...") ends before the second one.
+    size_t scheme = url.find(L"://");
+    if (scheme != WString::npos) {
+        size_t second = url.find(L"://", scheme + 4);
+        if (second != WString::npos) e = second;
+    }
+    size_t end = e;
+    size_t dot = url.rfind(L'.', e);
+    if (dot != WString::npos) {
+        for (size_t i = dot + 1; i <= e; ++i) {
+            if (IsSeparator(url[i])) {
+                end = i - 1;
+                break;
+            }
+        }
+    }
+    // Look back at most 40 characters for the start of the name.
+    size_t looked = 0;
+    for (size_t i = end + 1; i-- > 0 && looked < kNameWindow; ++looked) {
+        if (IsSeparator(url[i])) return url.substr(i + 1, end - i);
+    }
+    if (end + 1 <= kNameWindow) return url.substr(0, end + 1);
+    return url.substr(end - kNameWindow, kNameWindow + 1);
+}
+
+WString LocalPathFor(const WString& downloadFolder, const WString& url, const WString& folder) {
+    WString path = downloadFolder;
+    EnsureTrailingBackslash(path);
+    size_t question = folder.find(L'?');
+    WString subFolder = question == WString::npos ? folder : folder.substr(0, question);
+    WString fileName = question == WString::npos ? WString() : folder.substr(question + 1);
+    path += subFolder;
+    if (path.empty() || path.back() != L'\\') path += L'\\';
+    path += fileName.empty() ? FileNameFromUrl(url) : fileName;
+    return path;
+}
+
+WString LocalPathFor(ChainerConfig& config, const WString& url, const WString& folder) {
+    return LocalPathFor(config.ResolvedDownloadFolder(), url, folder);
+}
+
+bool IsAlreadyDownloaded(const WString& downloadFolder, const WString& url, std::int32_t expectedSize,
+                         const WString& folder) {
+    if (StartsWithNoCase(url, L"file://")) return true;
+    FileInfo info;
+    if (GetFileInfo(LocalPathFor(downloadFolder, url, folder), &info) != 0) return false;
+    return expectedSize == 0 || info.size == static_cast<std::uint32_t>(expectedSize);
+}
+
+bool IsAlreadyDownloaded(ChainerConfig& config, const WString& url, std::int32_t expectedSize, const WString& folder) {
+    return IsAlreadyDownloaded(config.ResolvedDownloadFolder(), url, expectedSize, folder);
+}

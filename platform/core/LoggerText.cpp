@@ -1,0 +1,67 @@
+#include "platform/core/LoggerText.h"
+
+#include <cpuid.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kBrandLastLeaf = 0x80000004u;
+
+void AppendPadded(WString& text, unsigned value, size_t width) {
+    WString digits = std::to_wstring(value);
+    if (digits.size() < width) text.append(width - digits.size(), L'0');
+    text += digits;
+}
+
+}  // namespace
+
+std::array<WString, 4> LogLinePieces(const SYSTEMTIME& time, const WString& text) {
+    WString stamp;
+    AppendPadded(stamp, time.wYear, 4);
+    stamp += L'-';
+    AppendPadded(stamp, time.wMonth, 2);
+    stamp += L'-';
+    AppendPadded(stamp, time.wDay, 2);
+    stamp += L' ';
+    AppendPadded(stamp, time.wHour, 2);
+    stamp += L'-';
+    AppendPadded(stamp, time.wMinute, 2);
+    stamp += L'-';
+    AppendPadded(stamp, time.wSecond, 2);
+    return {stamp, L"-", text, L"\r\n"};
+}
+
+std::array<WString, 4> LogHeaderPieces(const WindowsVersionInfo& version, const WString& cpuBrand) {
+    WString os = L"OS Version: " + std::to_wstring(version.majorVersion) + L"." +
+                 std::to_wstring(version.minorVersion) + L"." + std::to_wstring(version.buildNumber) + L" SP" +
+                 std::to_wstring(version.servicePack) + L" (" + (version.isServer ? L"server" : L"workstation") +
+                 L") [" + (version.is64BitOs ? L"x64" : L"x86") + L"]\r\n";
+    return {kLogBanner, os, L"CPU: " + cpuBrand + L"\r\n", L"\r\n"};
+}
+
+WString CpuBrandText(uint32_t highestExtendedLeaf, const char (&brand)[48]) {
+    if (highestExtendedLeaf < kBrandLastLeaf) return kUnknownCpuBrand;
+    const void* zero = std::memchr(brand, 0, sizeof brand);
+    int length = static_cast<int>(zero ? static_cast<const char*>(zero) - brand : sizeof brand);
+    if (length == 0) return WString();
+    int wide = ::MultiByteToWideChar(CP_ACP, 0, brand, length, nullptr, 0);
+    if (wide <= 0) return WString();
+    WString text(static_cast<size_t>(wide), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, brand, length, text.data(), wide);
+    return text;
+}
+
+WString ReadCpuBrand() {
+    unsigned regs[4] = {};
+    // __get_cpuid checks the leaf against the highest one and answers 0 beyond it.
+    uint32_t highest = __get_cpuid_max(0x80000000u, nullptr);
+    char brand[48] = {};
+    if (highest >= kBrandLastLeaf) {
+        for (unsigned leaf = 0; leaf < 3; ++leaf) {
+            __get_cpuid(0x80000002u + leaf, &regs[0], &regs[1], &regs[2], &regs[3]);
+            std::memcpy(brand + leaf * 16, regs, sizeof regs);
+        }
+    }
+    return CpuBrandText(highest, brand);
+}

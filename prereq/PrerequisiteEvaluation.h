@@ -1,0 +1,41 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/core/WString.h"
+
+class ChainerConfig;
+class InstallSession;
+
+// Evaluation states; 1, 2 and 3 mean "must be installed". 5 and 7 are install actions that
+// share the numbering (and the log texts) but are never stored in State.
+namespace prereq_state {
+inline constexpr std::int32_t Found = 0;
+inline constexpr std::int32_t FromPackage = 1;
+inline constexpr std::int32_t Download = 2;
+inline constexpr std::int32_t OpenSite = 3;
+inline constexpr std::int32_t Unsupported = 4;
+inline constexpr std::int32_t AlreadyDownloaded = 5;
+inline constexpr std::int32_t NotFound = 6;
+inline constexpr std::int32_t NotSelected = 7;
+inline constexpr std::int32_t NotEvaluated = 8;
+}  // namespace prereq_state
+
+// The text that "Search result:" shows for a state.
+const wchar_t* StateText(std::int32_t state);
+bool MustBeInstalled(std::int32_t state);
+
+// Decides the prerequisite's State from its system conditions and searches, with its log
+// lines. An unsupported prerequisite stays so. An index outside the list throws E_BOUNDS.
+void EvaluatePrerequisite(ChainerConfig& config, std::size_t index, bool reevaluation);
+
+// Selects or deselects a prerequisite together with the prerequisites tied to it through
+// ParentPrereq. A ParentPrereq that names no prerequisite throws E_BOUNDS.
+void SetSelected(ChainerConfig& config, std::size_t index, bool selected);
+
+// The first evaluation of all prerequisites, then their selection in list order.
+void InitialSelection(ChainerConfig& config);
+
+// After the install phase: re-evaluates what the session still had to do and refreshes the
+// selection, so that a prerequisite that is now found is deselected.
+void FinalReevaluation(ChainerConfig& config, const InstallSession& session);

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "config/ParseInteger.h"
+
+TEST(ParseInteger, ReadsTheLeadingNumber) {
+    struct Case {
+        const wchar_t* text;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {L"42", 42},
+        {L"  42", 42},
+        {L"42abc", 42},
+        {L"12 34", 12},
+        {L"007", 7},
+        {L"-7", -7},
+        {L" -7", -7},
+        {L"+5", 5},
+        {L"-+5", -5},  // minus then plus is accepted
+        {L"+-5", 0},   // plus then minus is not
+        {L"--5", 0},
+        {L"- 5", 0},
+        {L"\t42", 0},  // only U+0020 is skipped
+        {L"\xA0" L"42", 0},
+        {L"", 0},
+        {L"-", 0},
+        {L"abc", 0},
+        {L"\xFF11", 0},  // full-width digit one
+        {L"2147483647", INT_MAX},
+        {L"-2147483648", INT_MIN},
+        {L"2147483648", INT_MIN},  // wraps in 32 bits
+        {L"4294967295", -1},
+        {L"4294967296", 0},
+        {L"-4294967295", 1},
+        {L"99999999999", 1215752191},  // 99999999999 mod 2^32
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseInteger(c.text), c.expected);
+    }
+}

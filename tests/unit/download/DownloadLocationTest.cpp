@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "download/DownloadLocation.h"
+#include "support/TestSupport.h"
+
+TEST(DownloadLocation, FileNameFromUrl) {
+    const struct {
+        const wchar_t* url;
+        const wchar_t* name;
+    } cases[] = {
+        {L"https://example.com/files/setup.exe", L"setup.exe"},
+        {L"https://example.com/get.php?id=7&file=setup.exe", L"id=7&file=setup.exe"},
+        {L"https://example.com/download", L"example.com"},  // the host's dot is the last one
+        {L"https://example.com/setup.exe?lang=en", L"setup.exe"},
+        // The second address is cut off; what is left names no file, so the host does.
+        {L"https://a.example.com/go?u=ftp://b/x.zip", L"a.example.com"},
+        {L"setup.exe", L"setup.exe"},  // no separator within the first 40 characters
+        {L"", L""},
+        // More than 40 characters without a separator: the 41 characters that end the name.
+        {L"http://h/aaaaaaaaaabbbbbbbbbbccccccccccddddddddddeeeee.exe",
+         L"aabbbbbbbbbbccccccccccddddddddddeeeee.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.url));
+        EXPECT_EQ(FileNameFromUrl(c.url), c.name);
+    }
+}
+
+TEST(DownloadLocation, LocalPathForUsesFolderAndItsFileName) {
+    const struct {
+        const wchar_t* downloadFolder;
+        const wchar_t* folder;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"C:\\Temp\\P\\", L"tools?setup.exe", L"C:\\Temp\\P\\tools\\setup.exe"},
+        {L"C:\\Temp\\P\\", L"tools", L"C:\\Temp\\P\\tools\\runtime.msi"},
+        {L"C:\\Temp\\P\\", L"", L"C:\\Temp\\P\\runtime.msi"},
+        {L"C:\\Temp\\P", L"", L"C:\\Temp\\P\\runtime.msi"},
+        {L"C:\\Temp\\P\\", L"?other.msi", L"C:\\Temp\\P\\other.msi"},
+        {L"C:\\Temp\\P\\", L"a\\b\\", L"C:\\Temp\\P\\a\\b\\runtime.msi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.folder));
+        EXPECT_EQ(LocalPathFor(c.downloadFolder, L"https://example.com/pub/runtime.msi", c.folder), c.expected);
+    }
+}
+
+TEST(DownloadLocation, IsAlreadyDownloadedChecksPresenceAndSize) {
+    test::TempFolder folder{L"dl"};
+    test::WriteBytes(folder / L"setup.exe", std::string(1234, 'x'));
+    const std::wstring url = L"https://example.com/setup.exe";
+    const struct {
+        const char* name;
+        std::wstring url;
+        int size;
+        bool expected;
+    } cases[] = {
+        {"right size", url, 1234, true},
+        {"other size", url, 1000, false},
+        {"any size", url, 0, true},
+        {"missing file", L"https://example.com/other.exe", 0, false},
+        {"file URL is used in place", L"FILE://\\\\nowhere\\share\\x.exe", 5, true},
+        {"file URL with three slashes", L"file:///C:/nowhere/x.exe", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsAlreadyDownloaded(folder.path(), c.url, c.size, L""), c.expected);
+    }
+}

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+#include "platform/core/Logger.h"
+#include "platform/core/LoggerText.h"
+#include "support/TestSupport.h"
+#include "sys/FileOperations.h"
+#include "sys/WindowsVersion.h"
+
+namespace {
+
+const std::wstring kBanner = L"\r\n<< Vandrel (x86) Log >>\r\n";
+const std::wstring kEndOfLog = L"=====================End of Log=====================\r\n";
+constexpr DWORD kDebugPrintException = 0x40010006;  // how OutputDebugString reaches a debugger
+
+// Collects what the process sends to the debugger output while it lives.
+class DebugOutputCapture {
+public:
+    DebugOutputCapture() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        texts_.clear();
+        handler_ = AddVectoredExceptionHandler(1, &DebugOutputCapture::Handler);
+    }
+    ~DebugOutputCapture() { RemoveVectoredExceptionHandler(handler_); }
+    std::vector<std::string> texts() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return texts_;
+    }
+    bool Contains(const std::string& text) const {
+        for (const std::string& t : texts())
+            if (t == text) return true;
+        return false;
+    }
+
+private:
+    static LONG WINAPI Handler(EXCEPTION_POINTERS* pointers) {
+        const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+        if (record->ExceptionCode == kDebugPrintException && record->NumberParameters >= 2) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            texts_.push_back(reinterpret_cast<const char*>(record->ExceptionInformation[1]));
+        }
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    static inline std::mutex mutex_;
+    static inline std::vector<std::string> texts_;
+    void* handler_ = nullptr;
+};
+
+bool IsStamp(const std::wstring& text) {
+    // "YYYY-MM-DD hh-mm-ss"
+    if (text.size() != 19) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        wchar_t expected = (i == 4 || i == 7 || i == 13 || i == 16) ? L'-' : (i == 10 ? L' ' : L'0');
+        if (expected == L'0' ? !iswdigit(text[i]) : text[i] != expected) return false;
+    }
+    return true;
+}
+
+std::wstring ExpectedHeader() {
+    std::wstring header;
+    for (const std::wstring& piece : LogHeaderPieces(WindowsVersionInfo::Current(), ReadCpuBrand())) header += piece;
+    return header;
+}
+
+// The texts of the stamped lines that follow each header in a log's text.
+std::vector<std::wstring> StampedLines(std::wstring text) {
+    std::vector<std::wstring> lines;
+    const std::wstring header = ExpectedHeader();
+    for (size_t at; (at = text.find(header)) != std::wstring::npos;) text.erase(at, header.size());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L"\r\n", start + 20);
+        if (end == std::wstring::npos || !IsStamp(text.substr(start, 19)) || text[start + 19] != L'-') {
+            lines.push_back(L"<malformed>" + text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start + 20, end - start - 20));
+        start = end + 2;
+    }
+    return lines;
+}
+
+size_t CountOf(const std::string& bytes, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++count;
+    return count;
+}
+
+std::wstring ProcessLogName() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return LogFileNameFor(self);
+}
+
+// Logs in a test folder of its own: the configured files, the stand-in common data folder,
+// the executable's folder and the temporary folder all lie below it.
+class LoggerTest : public ::testing::Test {
+protected:
+    LoggerTest()
+        : common(folder / L"common"), exeFolder(folder / L"pkg"), temp(folder / L"temp") {
+        CreateDirectoryW(common.c_str(), nullptr);
+        CreateDirectoryW(exeFolder.c_str(), nullptr);
+        CreateDirectoryW(temp.c_str(), nullptr);
+        locations.executablePath = exeFolder + L"\\setup.exe";
+        locations.commonAppDataKnown = true;
+        locations.commonAppData = common;
+        locations.tempFolder = temp + L"\\";
+        savedLoggingEnabled = LoggingEnabled;
+    }
+    ~LoggerTest() override { LoggingEnabled = savedLoggingEnabled; }
+
+    Logger::LocationsSource Source() {
+        return [this] { return locations; };
+    }
+
+    test::TempFolder folder{L"log"};
+    std::wstring common, exeFolder, temp;
+    LogLocations locations;
+    bool savedLoggingEnabled = false;
+};
+
+}  // namespace
+
+TEST(LogNames, LogFileNameAndThePathBesideTheExecutable) {
+    struct Case {
+        std::wstring exe, name, beside;
+    } cases[] = {
+        {L"C:\\Package\\setup.exe", L"setup.LOG", L"C:\\Package\\setup.LOG"},
+        {L"C:\\Package\\setup.x.exe", L"setup.x.LOG", L"C:\\Package\\setup.x.LOG"},
+        {L"C:\\my.folder\\setup", L"setup.LOG", L"C:\\my.folder\\setup.LOG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.exe));
+        EXPECT_EQ(LogFileNameFor(c.exe), c.name);
+        EXPECT_EQ(LogPathBesideExecutable(c.exe), c.beside);
+    }
+}
+
+TEST_F(LoggerTest, CandidatePathsInTheirOrder) {
+    const std::wstring commonLog = common + L"\\VANDREL_LOGS\\setup.LOG";
+    EXPECT_EQ(LogCandidatePath(0, locations), commonLog);
+    EXPECT_TRUE(test::Exists(common + L"\\VANDREL_LOGS")) << "created when missing";
+    EXPECT_EQ(LogCandidatePath(0, locations), commonLog) << "used when it exists";
+    EXPECT_EQ(LogCandidatePath(1, locations), exeFolder + L"\\setup.LOG");
+    EXPECT_EQ(LogCandidatePath(2, locations), temp + L"\\VANDREL_LOGS\\setup.LOG");
+    EXPECT_EQ(LogCandidatePath(2, locations), L"") << "a temporary log folder that exists is not used";
+    EXPECT_EQ(LogCandidatePath(3, locations), L"");
+
+    LogLocations noCommon = locations;
+    noCommon.commonAppDataKnown = false;
+    EXPECT_EQ(LogCandidatePath(0, noCommon), L"");
+    LogLocations missingCommon = locations;
+    missingCommon.commonAppData = folder / L"missing";
+    EXPECT_EQ(LogCandidatePath(0, missingCommon), L"") << "its folder cannot be created";
+    LogLocations noExe = locations;
+    noExe.executablePath.clear();
+    EXPECT_EQ(LogCandidatePath(1, noExe), L"");
+}
+
+// Wine keeps no folder access rules, so what is checked is what the creation asks for.
+TEST(LogFolderSecurityTest, LogFoldersInheritTheirParentsSecurity) { EXPECT_EQ(LogFolderSecurity(), nullptr); }
+
+TEST_F(LoggerTest, FirstLineCreatesTheFileWithOneMarkAndTheHeader) {
+    const std::wstring path = folder / L"run.log";
+    DebugOutputCapture debug;
+    {
+        Logger logger(Source());
+        logger.UseFile(path);
+        EXPECT_FALSE(test::Exists(path)) << "nothing is opened before the first line";
+        logger.Write(L"first line");
+        logger.Write(L"  second line");
+    }
+    std::string bytes = test::ReadBytes(path);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    std::wstring text = test::ReadUtf16File(path);
+    EXPECT_EQ(text.substr(0, ExpectedHeader().size()), ExpectedHeader());
+    EXPECT_EQ(text.find(L'\xFEFF'), std::wstring::npos);
+    EXPECT_EQ(StampedLines(text), (std::vector<std::wstring>{L"first line", L"  second line"}));
+    EXPECT_TRUE(debug.Contains("LOGGER->Creating LOG file at:" + test::WideToUtf8(path) + "\r\n"));
+    EXPECT_TRUE(test::ListFolder(common).empty()) << "no fallback was needed";
+}
+
+TEST_F(LoggerTest, AppendingKeepsOneMarkAndStartsWithABlankLineAndTheBanner) {
+    const std::wstring path = folder / L"run.log";
+    for (const wchar_t* line : {L"run one", L"run two"}) {
+        Logger logger(Source());
+        logger.UseFile(path);
+        logger.Write(line);
+    }
+    std::string bytes = test::ReadBytes(path);
+    EXPECT_EQ(CountOf(bytes, "\xFF\xFE"), 1u);
+    std::wstring text = test::ReadUtf16File(path);
+    size_t second = text.find(kBanner, 1);
+    ASSERT_NE(second, std::wstring::npos);
+    EXPECT_EQ(text.substr(second, ExpectedHeader().size()), ExpectedHeader());
+    EXPECT_EQ(text.substr(second - 9, 9), L"-run one\r\n".substr(1)) << "the first run's last line ends just before";
+    EXPECT_EQ(StampedLines(text), (std::vector<std::wstring>{L"run one", L"run two"}));
+}
+
+TEST_F(LoggerTest, SetLogFileAfterTheFirstLineLeavesTheLogWhereItIs) {
+    const std::wstring first = folder / L"first.log";
+    const std::wstring second = folder / L"second.log";
+    Logger logger(Source());
+    logger.UseFile(first);
+    logger.Write(L"one");
+    logger.UseFile(second);
+    logger.Write(L"two");
+    EXPECT_FALSE(test::Exists(second));
+    EXPECT_EQ(logger.CurrentPath(), first);
+    EXPECT_EQ(StampedLines(test::ReadUtf16File(first)), (std::vector<std::wstring>{L"one", L"two"}));
+}
+
+TEST_F(LoggerTest, ConfiguredFolderMissingFallsBackToTheCommonDataFolder) {
+    const std::wstring configured = folder / L"missing\\run.log";
+    DebugOutputCapture debug;
+    Logger logger(Source());
+    logger.UseFile(configured);
+    logger.Write(L"line");
+    const std::wstring fallback = common + L"\\VANDREL_LOGS\\setup.LOG";
+    EXPECT_EQ(logger.CurrentPath(), fallback);
+    EXPECT_EQ(StampedLines(test::ReadUtf16File(fallback)), std::vector<std::wstring>{L"line"});
+    EXPECT_FALSE(test::Exists(folder / L"missing"));
+    EXPECT_TRUE(debug.Contains("LOGGER->failed to create LOG at:" + test::WideToUtf8(configured)));
+}
+
+TEST_F(LoggerTest, WithoutTheCommonDataFolderNoOtherPlaceIsTried) {
+    locations.commonAppData = folder / L"no-such-folder";
+    Logger logger(Source());
+    logger.UseFile(folder / L"missing\\run.log");
+    logger.Write(L"lost");
+    EXPECT_EQ(logger.CurrentPath(), L"");
+    EXPECT_TRUE(test::ListFolder(exeFolder).empty());
+    EXPECT_TRUE(test::ListFolder(temp).empty());
+}
+
+TEST_F(LoggerTest, LaterCandidatesWhenTheEarlierFilesCannotBeOpened) {
+    // A folder where the common log file would be makes that open fail.
+    ASSERT_EQ(CreateDirectories(common + L"\\VANDREL_LOGS\\setup.LOG", true, nullptr), 0u);
+    {
+        SCOPED_TRACE("beside the executable");
+        Logger logger(Source());
+        logger.Write(L"beside");
+        EXPECT_EQ(StampedLines(test::ReadUtf16File(exeFolder + L"\\setup.LOG")), std::vector<std::wstring>{L"beside"});
+    }
+    locations.executablePath = folder / L"gone\\setup.exe";
+    {
+        SCOPED_TRACE("a temporary log folder that exists already: the line is lost, the next one tries again");
+        ASSERT_TRUE(CreateDirectoryW((temp + L"\\VANDREL_LOGS").c_str(), nullptr));
+        Logger logger(Source());
+        logger.Write(L"lost");
+        EXPECT_TRUE(test::ListFolder(temp + L"\\VANDREL_LOGS").empty());
+        ASSERT_TRUE(RemoveDirectoryW((temp + L"\\VANDREL_LOGS").c_str()));
+        logger.Write(L"found");
+        EXPECT_EQ(StampedLines(test::ReadUtf16File(temp + L"\\VANDREL_LOGS\\setup.LOG")),
+                  std::vector<std::wstring>{L"found"});
+    }
+}
+
+TEST_F(LoggerTest, NothingWrittenMeansNoFileAnywhere) {
+    LoggingEnabled = false;
+    {
+        Logger logger(Source(), true);
+        logger.UseFile(folder / L"run.log");
+    }
+    EXPECT_FALSE(test::Exists(folder / L"run.log"));
+    EXPECT_TRUE(test::ListFolder(common).empty());
+    EXPECT_TRUE(test::ListFolder(exeFolder).empty());
+    EXPECT_TRUE(test::ListFolder(temp).empty());
+}
+
+TEST_F(LoggerTest, ClosingLineOnlyWhenLoggingIsEnabled) {
+    struct Case {
+        const char* name;
+        bool enabled;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {"enabled", true, {L"work", kEndOfLog.substr(0, kEndOfLog.size() - 2)}},
+        {"disabled", false, {L"work"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = folder / (std::wstring(L"end_") + (c.enabled ? L"on" : L"off") + L".log");
+        LoggingEnabled = c.enabled;
+        {
+            Logger logger(Source(), true);
+            logger.UseFile(path);
+            logger.Write(L"work");
+        }
+        std::wstring text = test::ReadUtf16File(path);
+        // The closing text brings its own line break, so a log that was closed ends with an empty line.
+        if (c.enabled) EXPECT_EQ(text.substr(text.size() - kEndOfLog.size() - 2), kEndOfLog + L"\r\n");
+        std::vector<std::wstring> lines = StampedLines(text);
+        if (c.enabled && lines.size() == 3 && lines[2].empty()) lines.pop_back();
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST_F(LoggerTest, LinesFromSeveralThreadsStayWhole) {
+    const std::wstring path = folder / L"threads.log";
+    Logger logger(Source());
+    logger.UseFile(path);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&logger, t] {
+            for (int i = 0; i < 25; ++i) logger.Write(L"thread " + std::to_wstring(t) + L" line " + std::to_wstring(i));
+        });
+    for (std::thread& thread : threads) thread.join();
+    std::vector<std::wstring> lines = StampedLines(test::ReadUtf16File(path));
+    ASSERT_EQ(lines.size(), 100u);
+    for (const std::wstring& line : lines) EXPECT_EQ(line.rfind(L"thread ", 0), 0u) << test::WideToUtf8(line);
+}
+
+// The real common application data folder, once; what the test creates there it removes.
+TEST(LoggerRealPlaces, FallbackReachesTheRealCommonDataFolder) {
+    std::wstring common;
+    ASSERT_TRUE(CommonAppDataFolder(common));
+    EnsureTrailingBackslash(common);
+    const std::wstring logFolder = common + L"VANDREL_LOGS";
+    const std::wstring logFile = logFolder + L"\\" + ProcessLogName();
+    const bool folderExisted = test::Exists(logFolder);
+    const bool fileExisted = test::Exists(logFile);
+    test::TempFolder folder(L"logreal");
+    const std::wstring marker = L"real places " + std::to_wstring(GetCurrentProcessId());
+    {
+        Logger logger;
+        logger.UseFile(folder / L"missing\\run.log");
+        logger.Write(marker);
+        EXPECT_EQ(logger.CurrentPath(), logFile);
+    }
+    EXPECT_NE(test::ReadUtf16File(logFile).find(L"-" + marker + L"\r\n"), std::wstring::npos);
+    if (!fileExisted) DeleteFileW(logFile.c_str());
+    if (!folderExisted) RemoveDirectoryW(logFolder.c_str());
+}
+
+// The process-wide logger writes its closing line at exit. A child run of this program
+// does the logging; the test reads what it left.
+namespace {
+constexpr wchar_t kChildLogVariable[] = L"VANDREL_TEST_CHILD_LOG";
+constexpr wchar_t kChildModeVariable[] = L"VANDREL_TEST_CHILD_MODE";
+
+std::wstring Variable(const wchar_t* name) {
+    wchar_t value[1024];
+    DWORD length = GetEnvironmentVariableW(name, value, 1024);
+    return length && length < 1024 ? std::wstring(value, length) : std::wstring();
+}
+
+DWORD RunChild(const std::wstring& logPath, const std::wstring& mode) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=LoggerProcessExit.ChildRun";
+    SetEnvironmentVariableW(kChildLogVariable, logPath.c_str());
+    SetEnvironmentVariableW(kChildModeVariable, mode.c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                  &startup, &process);
+    SetEnvironmentVariableW(kChildLogVariable, nullptr);
+    SetEnvironmentVariableW(kChildModeVariable, nullptr);
+    if (!started) return 0xFFFFFFFF;
+    WaitForSingleObject(process.hProcess, 120000);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+}  // namespace
+
+TEST(LoggerProcessExit, ChildRun) {
+    std::wstring path = Variable(kChildLogVariable);
+    if (path.empty()) GTEST_SKIP() << "only run as the child of ProcessLoggerWritesTheClosingLineAtExit";
+    std::wstring mode = Variable(kChildModeVariable);
+    LoggingEnabled = mode != L"off";
+    Logger::SetLogFile(path);
+    if (mode == L"line") Logger::WriteLine(L"child line");
+}
+
+TEST(LoggerProcessExit, ProcessLoggerWritesTheClosingLineAtExit) {
+    test::TempFolder folder(L"logexit");
+    struct Case {
+        const char* name;
+        const wchar_t* mode;
+        bool fileExpected;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {"a line, then exit", L"line", true, {L"child line", kEndOfLog.substr(0, kEndOfLog.size() - 2), L""}},
+        {"enabled, nothing written: only the closing line", L"quiet", true,
+         {kEndOfLog.substr(0, kEndOfLog.size() - 2), L""}},
+        {"logging off: no file", L"off", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = folder / (std::wstring(c.mode) + L".log");
+        ASSERT_EQ(RunChild(path, c.mode), 0u);
+        ASSERT_EQ(test::Exists(path), c.fileExpected);
+        if (c.fileExpected) EXPECT_EQ(StampedLines(test::ReadUtf16File(path)), c.lines);
+    }
+}
