@@ -31,14 +31,14 @@ bool ChainerConfig::IsBasicUi() const { return General.Options.find(L'b') != WSt
 // The function-local statics are the process-wide, thread-safe marks that the work is done.
 WString ChainerConfig::ResolvedDownloadFolder() {
     static const WString resolved =
-        ResolveWorkingFolder(General.DownloadFolder, General.DefaultProdCode, GetTempFolder());
+        ResolveWorkingFolder(General.DownloadFolder, General.DefaultProdCode, GetTempFolder(), ExpandConfigText);
     General.DownloadFolder = resolved;
     return resolved;
 }
 
 WString ChainerConfig::ResolvedExtractionFolder() {
     static const WString resolved =
-        ResolveWorkingFolder(General.ExtractionFolder, General.DefaultProdCode, GetTempFolder());
+        ResolveWorkingFolder(General.ExtractionFolder, General.DefaultProdCode, GetTempFolder(), ExpandConfigText);
     General.ExtractionFolder = resolved;
     return resolved;
 }

@@ -1,4 +1,5 @@
 #include "config/Prerequisite.h"
+#include "platform/core/DecimalText.h"
 
 #include "config/IniValues.h"
 #include "config/ParseInteger.h"
@@ -29,7 +30,7 @@ bool ReadLocation(const IniSection& section, Prerequisite& prereq) {
 // False when a search has a type but no SearchString.
 bool ReadSearches(const IniSection& section, std::vector<PrereqSearch>& searches) {
     for (int k = 1;; ++k) {
-        const WString number = std::to_wstring(k);
+        const WString number = DecimalText(k);
         const IniPair* type = section.FindKey(L"SearchType" + number);
         if (type == nullptr) return true;
         PrereqSearch search;
@@ -45,22 +46,22 @@ bool ReadSearches(const IniSection& section, std::vector<PrereqSearch>& searches
     }
 }
 
-void FinishRecord(Prerequisite& prereq) {
+void FinishRecord(Prerequisite& prereq, TextExpansion expand) {
     if (!prereq.LanguageList.empty() && prereq.LanguageList.back() != L';') prereq.LanguageList += L';';
-    // TODO: a URL or site location (LocationKind Url or OpenSite) gets its folder properties
-    // expanded here with ExpandText, 32-bit view; package file locations stay as written.
+    if (prereq.LocationKind == location_kind::Url || prereq.LocationKind == location_kind::OpenSite)
+        prereq.Location = expand(prereq.Location);
     prereq.SkipSearches = prereq.Options.find(L'i') != WString::npos;
 }
 
 }  // namespace
 
-std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document) {
+std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document, TextExpansion expand) {
     std::vector<Prerequisite> list;
     for (int n = 1;; ++n) {
         Prerequisite prereq;
         const IniSection* index = document.FindSection(L"PREREQUISITES");
         if (index == nullptr) break;
-        const WString key = L"App" + std::to_wstring(n);
+        const WString key = L"App" + DecimalText(n);
         const IniPair* name = index->FindKey(key);
         if (name == nullptr) break;
         prereq.Name = name->value;
@@ -85,7 +86,7 @@ std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document) {
         ReadText(*section, L"LanguageList", prereq.LanguageList);
         if (!ReadSearches(*section, prereq.Searches)) break;
 
-        FinishRecord(prereq);
+        FinishRecord(prereq, expand);
         list.push_back(std::move(prereq));
     }
     return list;

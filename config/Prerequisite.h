@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/ExpandConfigText.h"
 #include "config/IniDocument.h"
 #include "config/PrereqSearch.h"
 #include "prereq/SearchOutcome.h"
@@ -45,5 +46,6 @@ struct Prerequisite {
 
 // The prerequisites App1, App2, ... in number order. The list ends silently at the first one
 // that is not listed, has no section, has no location or has a search without SearchString;
-// in the last case no later prerequisite is read either.
-std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document);
+// in the last case no later prerequisite is read either. The Location of a download or a site
+// is expanded with expand; a package file's stays as written.
+std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document, TextExpansion expand = ExpandConfigLocation);

@@ -2,10 +2,9 @@
 
 #include "sys/Path.h"
 
-WString ResolveWorkingFolder(const WString& configured, const WString& defaultProdCode, const WString& tempFolder) {
-    // TODO: expand the folder properties of the configured text here (ExpandText, 32-bit view),
-    // before it is normalised.
-    WString folder = NormalizePath(configured);
+WString ResolveWorkingFolder(const WString& configured, const WString& defaultProdCode, const WString& tempFolder,
+                             TextExpansion expand) {
+    WString folder = NormalizePath(expand(configured));
     // A text that normalises to nothing (".", blanks, an empty expansion) would leave the
     // downloads without a folder; it gets the default like an empty one.
     if (!folder.empty()) {

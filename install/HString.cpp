@@ -26,6 +26,8 @@ void HString::reset() {
     if (old && Combase().deleteString) Combase().deleteString(old);
 }
 
+HSTRING HString::release() { return std::exchange(value_, nullptr); }
+
 WString HString::text() const {
     const CombaseLibrary& combase = Combase();
     if (!value_ || !combase.getStringRawBuffer) return WString();

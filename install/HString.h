@@ -24,6 +24,8 @@ public:
         return &value_;
     }
     void reset();
+    // Hands the string to a new owner.
+    HSTRING release();
     WString text() const;
 
 private:

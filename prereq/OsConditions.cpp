@@ -1,4 +1,5 @@
 #include "prereq/OsConditions.h"
+#include "platform/core/DecimalText.h"
 
 #include <windows.h>
 
@@ -52,7 +53,7 @@ WString LanguageLogLine(std::uint16_t langId) {
     wchar_t name[128] = {};  // display names are at most 80 characters
     // A language the system cannot name leaves the name empty; the identifier still shows.
     if (!::GetLocaleInfoW(MAKELCID(langId, SORT_DEFAULT), LOCALE_SLANGUAGE, name, ARRAYSIZE(name))) name[0] = L'\0';
-    return L"SystemDefault LangID=" + std::to_wstring(langId) + L"-" + name;
+    return L"SystemDefault LangID=" + DecimalText(langId) + L"-" + name;
 }
 
 NativeMachine RunningNativeMachine() {

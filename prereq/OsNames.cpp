@@ -1,4 +1,5 @@
 #include "prereq/OsNames.h"
+#include "platform/core/DecimalText.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ WString Windows60VersionName(const OsFacts& facts) {
 }
 
 WString XpServicePack(std::uint32_t servicePack, std::uint32_t highest) {
-    if (servicePack >= 1 && servicePack <= highest) return L" SP" + std::to_wstring(servicePack);
+    if (servicePack >= 1 && servicePack <= highest) return L" SP" + DecimalText(servicePack);
     return L"";
 }
 

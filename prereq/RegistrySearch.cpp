@@ -1,4 +1,5 @@
 #include "prereq/RegistrySearch.h"
+#include "platform/core/DecimalText.h"
 
 #include <cstring>
 #include <vector>
@@ -60,7 +61,7 @@ bool ReadRegistryValueText(HKEY key, const WString& valueName, WString& text) {
         // A malformed DWORD shorter than four bytes reads as its bytes padded with zeros.
         DWORD number = 0;
         std::memcpy(&number, buffer.data(), size < sizeof number ? size : sizeof number);
-        text = std::to_wstring(number);
+        text = DecimalText(number);
         return true;
     }
     default: return false;

@@ -1,4 +1,5 @@
 #include "prereq/VersionNumber.h"
+#include "platform/core/DecimalText.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ WString FormatVersion(const VersionNumber& version) {
     WString text;
     for (int k = 0; k <= last; ++k) {
         if (k > 0) text += L'.';
-        text += std::to_wstring(version.parts[k]);
+        text += DecimalText(version.parts[k]);
     }
     return text;
 }

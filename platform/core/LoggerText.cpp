@@ -1,4 +1,5 @@
 #include "platform/core/LoggerText.h"
+#include "platform/core/DecimalText.h"
 
 #include <cpuid.h>
 
@@ -9,7 +10,7 @@ namespace {
 constexpr uint32_t kBrandLastLeaf = 0x80000004u;
 
 void AppendPadded(WString& text, unsigned value, size_t width) {
-    WString digits = std::to_wstring(value);
+    WString digits = DecimalText(value);
     if (digits.size() < width) text.append(width - digits.size(), L'0');
     text += digits;
 }
@@ -33,9 +34,9 @@ std::array<WString, 4> LogLinePieces(const SYSTEMTIME& time, const WString& text
 }
 
 std::array<WString, 4> LogHeaderPieces(const WindowsVersionInfo& version, const WString& cpuBrand) {
-    WString os = L"OS Version: " + std::to_wstring(version.majorVersion) + L"." +
-                 std::to_wstring(version.minorVersion) + L"." + std::to_wstring(version.buildNumber) + L" SP" +
-                 std::to_wstring(version.servicePack) + L" (" + (version.isServer ? L"server" : L"workstation") +
+    WString os = L"OS Version: " + DecimalText(version.majorVersion) + L"." +
+                 DecimalText(version.minorVersion) + L"." + DecimalText(version.buildNumber) + L" SP" +
+                 DecimalText(version.servicePack) + L" (" + (version.isServer ? L"server" : L"workstation") +
                  L") [" + (version.is64BitOs ? L"x64" : L"x86") + L"]\r\n";
     return {kLogBanner, os, L"CPU: " + cpuBrand + L"\r\n", L"\r\n"};
 }

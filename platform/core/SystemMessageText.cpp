@@ -1,4 +1,5 @@
 #include "platform/core/SystemMessageText.h"
+#include "platform/core/DecimalText.h"
 
 #include <windows.h>
 
@@ -9,6 +10,6 @@ WString SystemMessageText(uint32_t code) {
     DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
         LANG_USER_DEFAULT, reinterpret_cast<LPWSTR>(buffer.put()), 0, nullptr);
-    if (length == 0 || !buffer) return std::to_wstring(static_cast<int32_t>(code));
+    if (length == 0 || !buffer) return DecimalText(static_cast<int32_t>(code));
     return WString(static_cast<const wchar_t*>(buffer.get()), length);
 }

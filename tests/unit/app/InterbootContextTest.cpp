@@ -30,8 +30,11 @@ protected:
         return text;
     }
 
-    static constexpr const char* kKey = "InterbootContextUnitTest";
-    static constexpr const wchar_t* kKeyW = L"InterbootContextUnitTest";
+    // Per process: ctest runs these cases side by side in one registry.
+    const std::string key_ = "InterbootContextUnitTest" + std::to_string(GetCurrentProcessId());
+    const std::wstring keyW_ = std::wstring(key_.begin(), key_.end());
+    const char* const kKey = key_.c_str();
+    const wchar_t* const kKeyW = keyW_.c_str();
     InterbootContext store{kKey};
 };
 

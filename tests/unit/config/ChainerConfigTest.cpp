@@ -48,12 +48,12 @@ TEST(ChainerConfig, ResolvedFoldersAreWorkedOutOncePerProcess) {
 
     ChainerConfig first;
     first.General.DefaultProdCode = L"{0D5B4C2A}";
-    first.General.ExtractionFolder = L"C:\\Extract\\";
+    first.General.ExtractionFolder = L"[TempFolder]Extract";  // folder properties are expanded
     EXPECT_EQ(first.ResolvedDownloadFolder(), temp + L"{0D5B4C2A}\\");
-    EXPECT_EQ(first.ResolvedExtractionFolder(), L"C:\\Extract\\");
+    EXPECT_EQ(first.ResolvedExtractionFolder(), temp + L"Extract\\");
     // Stored back into the fields.
     EXPECT_EQ(first.General.DownloadFolder, temp + L"{0D5B4C2A}\\");
-    EXPECT_EQ(first.General.ExtractionFolder, L"C:\\Extract\\");
+    EXPECT_EQ(first.General.ExtractionFolder, temp + L"Extract\\");
 
     // Later changes, and other objects, get the first answer.
     first.General.DownloadFolder = L"D:\\Elsewhere";
@@ -61,7 +61,7 @@ TEST(ChainerConfig, ResolvedFoldersAreWorkedOutOncePerProcess) {
     ChainerConfig second;
     second.General.DownloadFolder = L"E:\\Other";
     EXPECT_EQ(second.ResolvedDownloadFolder(), temp + L"{0D5B4C2A}\\");
-    EXPECT_EQ(second.ResolvedExtractionFolder(), L"C:\\Extract\\");
+    EXPECT_EQ(second.ResolvedExtractionFolder(), temp + L"Extract\\");
     EXPECT_EQ(second.General.DownloadFolder, temp + L"{0D5B4C2A}\\");
 }
 

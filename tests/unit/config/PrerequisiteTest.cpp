@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "IniText.h"
 #include "config/Prerequisite.h"
@@ -124,6 +125,40 @@ TEST(LoadPrerequisites, PackageFileBeatsSiteBeatsUrl) {
         EXPECT_EQ(list[0].LocationKind, c.kind);
         EXPECT_EQ(list[0].Location, c.location);
     }
+}
+
+TEST(LoadPrerequisites, DownloadAndSiteLocationsAreExpanded) {
+    struct Case {
+        const char* name;
+        const wchar_t* key;
+        const wchar_t* location;
+    };
+    const Case cases[] = {
+        {"url", L"Url=[Site]/b.exe", L"<expanded [Site]/b.exe>"},
+        {"site", L"OpenSite=[Site]/page", L"<expanded [Site]/page>"},
+        {"package file stays as written", L"SetupFile=[Site]\\a.exe", L"[Site]\\a.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Prerequisite> list = LoadPrerequisites(
+            ParseIni({L"[PREREQUISITES]", L"App1=One", L"[App1]", c.key}),
+            [](const WString& text) { return L"<expanded " + text + L">"; });
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].Location, c.location);
+    }
+}
+
+TEST(LoadPrerequisites, LocationsGetTheFolderPropertiesOfThisMachine) {
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    ASSERT_TRUE(SetEnvironmentVariableW(L"PREREQ_TEST_HOST", L"example.test"));
+    std::vector<Prerequisite> list = Load({L"[PREREQUISITES]", L"App1=One", L"App2=Two", L"[App1]",
+                                           L"Url=file://[TempFolder]setup.exe", L"[App2]",
+                                           L"OpenSite=https://%PREREQ_TEST_HOST%/[NotAFolder]"});
+    SetEnvironmentVariableW(L"PREREQ_TEST_HOST", nullptr);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Location, L"file://" + WString(temp) + L"setup.exe");
+    EXPECT_EQ(list[1].Location, L"https://example.test/[NotAFolder]");
 }
 
 TEST(LoadPrerequisites, ListEndsAtTheFirstIncompletePrerequisite) {

@@ -7,6 +7,7 @@
 #include "platform/core/LoggerText.h"
 #include "support/TestSupport.h"
 #include "sys/FileOperations.h"
+#include "sys/Path.h"
 #include "sys/WindowsVersion.h"
 
 namespace {
@@ -64,13 +65,18 @@ std::wstring ExpectedHeader() {
     return header;
 }
 
-// The texts of the stamped lines that follow each header in a log's text.
+// The texts of the stamped lines that follow each header in a log's text ("" for an empty line).
 std::vector<std::wstring> StampedLines(std::wstring text) {
     std::vector<std::wstring> lines;
     const std::wstring header = ExpectedHeader();
     for (size_t at; (at = text.find(header)) != std::wstring::npos;) text.erase(at, header.size());
     size_t start = 0;
     while (start < text.size()) {
+        if (text.compare(start, 2, L"\r\n") == 0) {  // an empty line, as after the closing text
+            lines.push_back(L"");
+            start += 2;
+            continue;
+        }
         size_t end = text.find(L"\r\n", start + 20);
         if (end == std::wstring::npos || !IsStamp(text.substr(start, 19)) || text[start + 19] != L'-') {
             lines.push_back(L"<malformed>" + text.substr(start));
@@ -196,7 +202,9 @@ TEST_F(LoggerTest, AppendingKeepsOneMarkAndStartsWithABlankLineAndTheBanner) {
     size_t second = text.find(kBanner, 1);
     ASSERT_NE(second, std::wstring::npos);
     EXPECT_EQ(text.substr(second, ExpectedHeader().size()), ExpectedHeader());
-    EXPECT_EQ(text.substr(second - 9, 9), L"-run one\r\n".substr(1)) << "the first run's last line ends just before";
+    const std::wstring firstRunEnd = L"-run one\r\n";
+    EXPECT_EQ(text.substr(second - firstRunEnd.size(), firstRunEnd.size()), firstRunEnd)
+        << "the second run follows the first run's last line";
     EXPECT_EQ(StampedLines(text), (std::vector<std::wstring>{L"run one", L"run two"}));
 }
 
@@ -277,7 +285,7 @@ TEST_F(LoggerTest, ClosingLineOnlyWhenLoggingIsEnabled) {
         bool enabled;
         std::vector<std::wstring> lines;
     } cases[] = {
-        {"enabled", true, {L"work", kEndOfLog.substr(0, kEndOfLog.size() - 2)}},
+        {"enabled", true, {L"work", kEndOfLog.substr(0, kEndOfLog.size() - 2), L""}},
         {"disabled", false, {L"work"}},
     };
     for (const auto& c : cases) {
@@ -291,10 +299,10 @@ TEST_F(LoggerTest, ClosingLineOnlyWhenLoggingIsEnabled) {
         }
         std::wstring text = test::ReadUtf16File(path);
         // The closing text brings its own line break, so a log that was closed ends with an empty line.
-        if (c.enabled) EXPECT_EQ(text.substr(text.size() - kEndOfLog.size() - 2), kEndOfLog + L"\r\n");
-        std::vector<std::wstring> lines = StampedLines(text);
-        if (c.enabled && lines.size() == 3 && lines[2].empty()) lines.pop_back();
-        EXPECT_EQ(lines, c.lines);
+        if (c.enabled) {
+            EXPECT_EQ(text.substr(text.size() - kEndOfLog.size() - 2), kEndOfLog + L"\r\n");
+        }
+        EXPECT_EQ(StampedLines(text), c.lines);
     }
 }
 
@@ -397,6 +405,8 @@ TEST(LoggerProcessExit, ProcessLoggerWritesTheClosingLineAtExit) {
         const std::wstring path = folder / (std::wstring(c.mode) + L".log");
         ASSERT_EQ(RunChild(path, c.mode), 0u);
         ASSERT_EQ(test::Exists(path), c.fileExpected);
-        if (c.fileExpected) EXPECT_EQ(StampedLines(test::ReadUtf16File(path)), c.lines);
+        if (c.fileExpected) {
+            EXPECT_EQ(StampedLines(test::ReadUtf16File(path)), c.lines);
+        }
     }
 }

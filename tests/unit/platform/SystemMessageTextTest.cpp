@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include "platform/core/SystemMessageText.h"
 
 TEST(SystemMessageText, GivesTheSystemTextWithItsLineBreak) {

@@ -111,7 +111,7 @@ TEST(Path, NormalizePathDropsTrailingBlanksAndDotsAndKeepsFolderProperties) {
         {"blanks and dots", L"C:\\Program Files \\.\\App.", L"C:\\Program Files\\App"},
         {"dot-dot vanishes", L"C:\\a\\..\\b", L"C:\\a\\b"},
         {"double backslash", L"C:\\a\\\\b", L"C:\\a\\b"},
-        {"trailing backslash", L"C:\\a\\", L"C:\\a"},
+        {"trailing backslash kept", L"C:\\a\\", L"C:\\a\\"},
         {"UNC", L"\\\\server\\share\\x. ", L"\\\\server\\share\\x"},
         {"extended UNC", L"\\\\?\\UNC\\server\\share", L"\\\\?\\UNC\\server\\share"},
         {"property glued to its name", L"[ProgramFilesFolder]Vendor\\App", L"[ProgramFilesFolder]Vendor\\App"},

@@ -71,6 +71,8 @@ public:
     ~RegistryRoot() {
         RegCloseKey(key_);
         test::DeleteRegTree(HKEY_CURRENT_USER, path_, true);
+        // The shared parent goes only once no other run holds a key below it.
+        RegDeleteKeyExW(HKEY_CURRENT_USER, L"Software\\VandrelTests", KEY_WOW64_64KEY, 0);
     }
     HKEY key() const { return key_; }
     std::wstring operator/(const std::wstring& sub) const { return path_ + L"\\" + sub; }

@@ -1,0 +1,45 @@
+#include "app/InstallSession.h"
+
+#include "config/ChainerConfig.h"
+#include "download/DownloadLocation.h"
+#include "prereq/PrerequisiteEvaluation.h"
+
+InstallSession::InstallSession(ChainerConfig& config, PackageExtractor& extractor, InterbootContext& interboot)
+    : config_(config), extractor_(extractor), interboot_(interboot) {}
+
+std::int32_t InstallSession::InstallAction(std::size_t index) const {
+    const Prerequisite& prereq = config_.PrerequisiteAt(index);
+    if (!prereq.IsSelected) return prereq_state::NotSelected;
+    if (prereq.State != prereq_state::Found) {
+        if (prereq.State == prereq_state::Download && prereq.IsDownloaded) return prereq_state::AlreadyDownloaded;
+        return prereq.State;
+    }
+    // Found, yet selected all the same (tied to a parent that must be installed).
+    switch (prereq.LocationKind) {
+        case location_kind::Url:
+            return IsAlreadyDownloaded(config_, prereq.Location, prereq.ExactSize, prereq.Folder)
+                       ? prereq_state::AlreadyDownloaded
+                       : prereq_state::Download;
+        case location_kind::OpenSite: return prereq_state::OpenSite;
+        default: return prereq_state::FromPackage;
+    }
+}
+
+bool InstallSession::IsPrerequisiteFound(std::size_t index) {
+    EvaluatePrerequisite(config_, index, true);
+    Prerequisite& prereq = config_.PrerequisiteAt(index);
+    if (prereq.State == prereq_state::Download)
+        prereq.IsDownloaded = IsAlreadyDownloaded(config_, prereq.Location, prereq.ExactSize, prereq.Folder);
+    return prereq.State == prereq_state::Found;
+}
+
+void InstallSession::RunFinalReevaluation() { FinalReevaluation(config_, *this); }
+
+bool InstallSession::FinalCheck() const {
+    for (std::size_t index = 0; index < config_.Prerequisites.size(); ++index) {
+        const WString& options = config_.Prerequisites[index].Options;
+        if (options.find(L'm') == WString::npos || options.find(L'i') != WString::npos) continue;
+        if (InstallAction(index) != prereq_state::NotSelected) return false;
+    }
+    return true;
+}

@@ -1,0 +1,7 @@
+#include "config/ExpandConfigText.h"
+
+#include "prereq/ExpandText.h"
+
+WString ExpandConfigText(const WString& text) { return ExpandText(text, false); }
+
+WString ExpandConfigLocation(const WString& text) { return ExpandLocationText(text); }

@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/core/WString.h"
+
+// One installer of the launch list, with the result of its last launch.
+struct LaunchItem {
+    WString setupPath;    // full path of the installer file
+    WString commandLine;  // for the current UI mode, passed on as stored
+    WString prerequisiteName;
+    std::int32_t rebootMode = 0;   // 0 never, 1 after success, 2 after success when now found
+    std::uint32_t returnCode = 0;  // exit code, or the Windows error of a failed start
+    WString retValPropName;        // name under which the interboot store keeps returnCode
+    std::int32_t prerequisiteIndex = 0;
+};

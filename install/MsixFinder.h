@@ -1,0 +1,21 @@
+#pragma once
+#include <windows.h>
+
+#include "install/DeploymentInterfaces.h"
+#include "install/PackageQuery.h"
+#include "platform/core/WString.h"
+
+// Finds the version of an installed MSIX or AppX package of the current user.
+class MsixFinder {
+public:
+    // The version of the first installed package that matches (PackageMatches), printed with
+    // FormatVersion; empty when none matches. The look-up runs on a thread of its own in the
+    // multithreaded apartment and the caller waits for it. A failure there (apartment,
+    // activation, enumeration) stays on that thread and also gives the empty text.
+    static WString Find(const WString& name, const WString& publisher, const WString& architecture);
+
+    // The enumeration on its own: walks the packages in the order given and stops at the first
+    // match. version stays empty when none matches; a failing call ends the walk with its code.
+    static HRESULT FindInPackages(deployment::IPackageIterable* packages, const PackageQuery& query,
+                                  WString& version);
+};

@@ -1,0 +1,137 @@
+#include "install/PrerequisiteLauncher.h"
+#include "platform/core/DecimalText.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/InterbootContext.h"
+#include "config/Prerequisite.h"
+#include "install/DirectCommand.h"
+#include "install/InstallPackageFile.h"
+#include "install/ProcessExecution.h"
+#include "install/QuietCommandLine.h"
+#include "platform/core/HResultException.h"
+#include "platform/core/Logger.h"
+#include "platform/core/SystemMessageText.h"
+#include "platform/core/UniqueHandle.h"
+#include "sys/Path.h"
+
+namespace {
+
+constexpr DWORD kDeploymentFailed = ERROR_FUNCTION_FAILED;  // 1627
+constexpr DWORD kPauseAfterRebootOrCrashMs = 2000;
+
+wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+// The file name ends in "." and exactly this (lower-case) extension, ignoring case.
+bool HasExtension(const WString& path, std::wstring_view extension) {
+    const WString fileName = FileNameOf(path);
+    const size_t dot = fileName.rfind(L'.');
+    if (dot == WString::npos || fileName.size() - dot - 1 != extension.size()) return false;
+    for (size_t i = 0; i < extension.size(); ++i)
+        if (AsciiLower(fileName[dot + 1 + i]) != extension[i]) return false;
+    return true;
+}
+
+bool IsDeploymentPackage(const WString& normalizedPath) {
+    return HasExtension(normalizedPath, L"msix") || HasExtension(normalizedPath, L"msixbundle") ||
+           HasExtension(normalizedPath, L"appx");
+}
+
+// What the deployment thread is given and hands back; an exception it raises is carried over
+// to the launching thread, which rethrows it there.
+struct DeploymentRun {
+    const WString* packagePath = nullptr;
+    bool succeeded = false;
+    std::exception_ptr failure;
+};
+
+DWORD WINAPI DeploymentThread(void* parameter) {
+    auto* run = static_cast<DeploymentRun*>(parameter);
+    try {
+        run->succeeded = InstallPackageFile(*run->packagePath);
+    } catch (...) {
+        run->failure = std::current_exception();
+    }
+    return 0;
+}
+
+[[noreturn]] void ThrowLastError() {
+    ThrowHResult(static_cast<std::int32_t>(HRESULT_FROM_WIN32(::GetLastError())));
+}
+
+// The deployment waits on a thread of its own, so it runs on a fresh thread joined at once.
+bool DeployOnOwnThread(const WString& packagePath) {
+    DeploymentRun run;
+    run.packagePath = &packagePath;
+    KernelHandle thread(::CreateThread(nullptr, 0, DeploymentThread, &run, 0, nullptr));
+    if (!thread) ThrowLastError();
+    if (::WaitForSingleObject(thread.get(), INFINITE) != WAIT_OBJECT_0) ThrowLastError();
+    if (run.failure) std::rethrow_exception(run.failure);
+    return run.succeeded;
+}
+
+// Windows asks for a restart, or the installer crashed: give the system a moment to settle.
+bool NeedsPause(std::uint32_t returnCode) {
+    return returnCode == ERROR_SUCCESS_REBOOT_REQUIRED || (returnCode & 0xC0000000u) == 0xC0000000u;
+}
+
+}  // namespace
+
+PrerequisiteLauncher::PrerequisiteLauncher(InterbootContext& retValueStore, InstallSession& installSession)
+    : retValueStore_(retValueStore), installSession_(installSession) {}
+
+void PrerequisiteLauncher::AddItem(const WString& setupPath, const WString& commandLine,
+                                   const Prerequisite& prerequisite, std::int32_t rebootMode,
+                                   std::int32_t prerequisiteIndex) {
+    LaunchItem item;
+    item.setupPath = setupPath;
+    item.commandLine = commandLine;
+    item.prerequisiteName = prerequisite.Name;
+    item.rebootMode = rebootMode;
+    item.retValPropName = prerequisite.RetValPropName;
+    item.prerequisiteIndex = prerequisiteIndex;
+    items_.push_back(std::move(item));
+}
+
+void PrerequisiteLauncher::ClearItems() { items_.clear(); }
+
+bool PrerequisiteLauncher::Launch(std::size_t index) { return LaunchWith(index, IsLocalSystem()); }
+
+bool PrerequisiteLauncher::LaunchWith(std::size_t index, bool asLocalSystem) {
+    if (index >= items_.size()) ThrowHResult(hresult::Bounds);
+    LaunchItem& item = items_[index];
+    if (LoggingEnabled) Logger::WriteLine(L"Launching file:" + item.setupPath);
+
+    const bool quiet = IsQuietCommandLine(item.commandLine);
+    // "\\?\UNC\server\..." must become "\\server\...", not lose only its first four characters.
+    const WString normalizedPath = NormalizePath(FromExtendedPath(item.setupPath));
+
+    bool started = false;
+    if (IsDeploymentPackage(normalizedPath)) {
+        item.returnCode = DeployOnOwnThread(normalizedPath) ? 0 : kDeploymentFailed;
+        started = item.returnCode == 0;
+    } else {
+        // Without a process handle from the shell the code stays as it was.
+        DWORD code = item.returnCode;
+        if (asLocalSystem) {
+            const DirectCommand command = BuildDirectCommand(item.setupPath, item.commandLine);
+            started = RunProcessAndWait(command.application, command.commandLine, NORMAL_PRIORITY_CLASS, &code);
+        } else {
+            started = ShellOpenAndWait(item.setupPath, item.commandLine, WString(), quiet, &code);
+        }
+        item.returnCode = code;
+    }
+
+    if (!started && LoggingEnabled) Logger::WriteLine(L"Launch failed. Error:" + SystemMessageText(item.returnCode));
+    if (LoggingEnabled) Logger::WriteLine(L"Return code of launched file:" + DecimalText(item.returnCode));
+
+    retValueStore_.SetNumber(item.retValPropName, static_cast<int>(item.returnCode));
+
+    if (NeedsPause(item.returnCode)) ::Sleep(kPauseAfterRebootOrCrashMs);
+    return item.returnCode == 0;
+}

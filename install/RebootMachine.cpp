@@ -1,0 +1,30 @@
+#include "install/RebootMachine.h"
+
+#include <windows.h>
+
+#include "platform/core/UniqueHandle.h"
+#include "res/resource.h"
+#include "ui/StringResources.h"
+
+bool RebootMachine(bool silent, bool& refused) {
+    if (!silent) {
+        WString text = LoadResourceString(IDS_REBOOT_PROMPT);
+        WString caption = LoadResourceString(IDS_CONFIRMATION);
+        if (::MessageBoxW(::GetForegroundWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION) ==
+            IDNO) {
+            refused = true;
+            return false;
+        }
+    }
+    KernelHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put())) return false;
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (!::LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid)) return false;
+    ::AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr);
+    // The call succeeds even when the account lacks the privilege; only the last error tells.
+    if (::GetLastError() != ERROR_SUCCESS) return false;
+    return ::ExitWindowsEx(EWX_REBOOT | EWX_FORCE, SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_MINOR_INSTALLATION |
+                                                       SHTDN_REASON_FLAG_PLANNED) != FALSE;
+}

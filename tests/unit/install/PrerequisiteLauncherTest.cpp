@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/InstallSession.h"
+#include "app/InterbootContext.h"
+#include "config/ChainerConfig.h"
+#include "config/Prerequisite.h"
+#include "install/DirectCommand.h"
+#include "install/PrerequisiteLauncher.h"
+#include "package/PackageExtractor.h"
+#include "platform/core/HResultException.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// No test account is LocalSystem, so the direct start is reached by choosing the account.
+class TestLauncher : public PrerequisiteLauncher {
+public:
+    using PrerequisiteLauncher::LaunchWith;
+    using PrerequisiteLauncher::PrerequisiteLauncher;
+};
+
+// A launcher on an interboot key of the test's own (tests run in parallel), and a folder with
+// a copy of the recording installer, whose calls file tells how it was started.
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::DeleteRegTree(HKEY_CURRENT_USER, test::Utf8ToWide(keyName_));
+        ASSERT_TRUE(CopyFileW((test::BinaryFolder() + L"\\RecordingInstaller.exe").c_str(), recorder().c_str(), FALSE));
+    }
+    void TearDown() override { store_.DeleteKey(); }
+
+    std::wstring recorder() const { return folder_ / L"rec.exe"; }
+    std::string CallsOf(const std::wstring& program) const { return test::ReadBytes(program + L".calls"); }
+    // The command line a recorder received on its only call, and what followed it on the line.
+    static std::string CommandLineOf(const std::string& calls) { return calls.substr(0, calls.find('|')); }
+
+    size_t Add(const std::wstring& setupPath, const std::wstring& commandLine, const std::wstring& retValPropName) {
+        Prerequisite prerequisite;
+        prerequisite.Name = L"Recorder";
+        prerequisite.RetValPropName = retValPropName;
+        launcher_.AddItem(setupPath, commandLine, prerequisite, 1, 4);
+        return launcher_.items().size() - 1;
+    }
+    std::string Stored(const std::wstring& name) const {
+        std::string text;
+        return store_.GetText(name, text) == InterbootContext::kOk ? text : "<none>";
+    }
+
+    test::TempFolder folder_{L"launch"};
+    std::string keyName_ = std::string("LauncherUnitTest_") +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    InterbootContext store_{keyName_.c_str()};
+    ChainerConfig config_;
+    PackageExtractor extractor_;
+    InstallSession session_{config_, extractor_, store_};
+    TestLauncher launcher_{store_, session_};
+};
+
+}  // namespace
+
+TEST_F(LauncherTest, TheExitCodeIsTheReturnCodeTheVerdictAndTheStoredResult) {
+    const struct {
+        const wchar_t* exitArgument;
+        std::uint32_t returnCode;
+        bool succeeded;
+        const wchar_t* retValPropName;
+        const char* stored;  // the store keeps signed decimal text
+    } cases[] = {
+        {L"0", 0, true, L"EXIT_ZERO", "0"},
+        {L"3010", 3010, false, L"EXIT_REBOOT", "3010"},
+        {L"0xC0000005", 0xC0000005u, false, L"EXIT_CRASH", "-1073741819"},
+        {L"1", 1, false, L"", "1"},  // without a name the result still reaches the store
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.exitArgument));
+        const size_t index = Add(recorder(), std::wstring(L"--exit ") + c.exitArgument, c.retValPropName);
+        EXPECT_EQ(launcher_.Launch(index), c.succeeded);
+        EXPECT_EQ(launcher_.items()[index].returnCode, c.returnCode);
+        EXPECT_EQ(Stored(c.retValPropName), c.stored);
+    }
+    const LaunchItem& item = launcher_.items()[0];
+    EXPECT_EQ(item.prerequisiteName, L"Recorder");
+    EXPECT_EQ(item.retValPropName, L"EXIT_ZERO");
+    EXPECT_EQ(item.rebootMode, 1);
+    EXPECT_EQ(item.prerequisiteIndex, 4);
+}
+
+TEST_F(LauncherTest, TheShellStartIsHiddenForAQuietCommandLineAndRunsInTheInstallersFolder) {
+    const struct {
+        const wchar_t* commandLine;
+        const char* show;
+    } cases[] = {
+        {L"/q --exit 0", "|show=0|"},
+        {L"/Q --exit 0", "|show=1|"},
+        {L"--exit 0", "|show=1|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.commandLine));
+        DeleteFileW((recorder() + L".calls").c_str());
+        EXPECT_TRUE(launcher_.Launch(Add(recorder(), c.commandLine, L"R")));
+        const std::string calls = CallsOf(recorder());
+        EXPECT_NE(calls.find(c.show), std::string::npos) << calls;
+        EXPECT_NE(calls.find("|cwd=" + test::WideToUtf8(folder_.path()) + "\r\n"), std::string::npos) << calls;
+        // The command line is handed over as stored, after the program's own name.
+        EXPECT_TRUE(CommandLineOf(calls).ends_with(" " + test::WideToUtf8(c.commandLine))) << calls;
+    }
+}
+
+TEST_F(LauncherTest, AsLocalSystemTheInstallerGetsExactlyTheDirectCommand) {
+    const std::wstring commandLine = L"/q --exit 7 [SystemFolder]";
+    const size_t index = Add(recorder(), commandLine, L"DIRECT");
+    EXPECT_FALSE(launcher_.LaunchWith(index, true));
+    EXPECT_EQ(launcher_.items()[index].returnCode, 7u);
+    EXPECT_EQ(Stored(L"DIRECT"), "7");
+
+    const std::string calls = CallsOf(recorder());
+    EXPECT_EQ(CommandLineOf(calls), test::WideToUtf8(BuildDirectCommand(recorder(), commandLine).commandLine));
+    // Started without the shell: no show command, and the chainer's own current folder.
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    EXPECT_NE(calls.find("|show=-|cwd=" + test::WideToUtf8(current) + "\r\n"), std::string::npos) << calls;
+}
+
+TEST_F(LauncherTest, AsLocalSystemAPackageRunsThroughMsiexec) {
+    // Wine's msiexec answers 1627 for a file that is no package; a wrong program would not.
+    const std::wstring package = folder_ / L"bogus.MSI";
+    test::WriteBytes(package, "not a package");
+    EXPECT_FALSE(launcher_.LaunchWith(Add(package, L"/qn", L"MSI"), true));
+    EXPECT_EQ(Stored(L"MSI"), "1627");
+}
+
+TEST_F(LauncherTest, AMissingInstallerGivesItsStartErrorOnBothPaths) {
+    for (bool asLocalSystem : {false, true}) {
+        SCOPED_TRACE(asLocalSystem ? "direct" : "shell");
+        const std::wstring name = asLocalSystem ? L"MISSING_DIRECT" : L"MISSING_SHELL";
+        const size_t index = Add(folder_ / L"missing.exe", L"/q", name);
+        EXPECT_FALSE(launcher_.LaunchWith(index, asLocalSystem));
+        EXPECT_EQ(launcher_.items()[index].returnCode, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(Stored(name), "2");
+    }
+}
+
+TEST_F(LauncherTest, OnlyPackageExtensionsTakeTheDeploymentPath) {
+    // The deployment service does not exist under Wine, so a package fails with 1627 without
+    // starting anything; every other name is the recorder started directly, whatever it is named.
+    const struct {
+        const wchar_t* fileName;
+        bool deployed;
+        bool withLongPathPrefix;
+    } cases[] = {
+        {L"a.msix", true, false},       {L"b.MSIX", true, false},       {L"c.AppX", true, false},
+        {L"d.msixbundle", true, false}, {L"e.msix", true, true},        {L"f.appxbundle", false, false},
+        {L"g.msix.exe", false, false},  {L"h.msixx", false, false},     {L"i.appx2", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.fileName));
+        const std::wstring file = folder_ / c.fileName;
+        ASSERT_TRUE(CopyFileW(recorder().c_str(), file.c_str(), FALSE));
+        const size_t index = Add(c.withLongPathPrefix ? L"\\\\?\\" + file : file, L"--exit 5", c.fileName);
+        EXPECT_FALSE(launcher_.LaunchWith(index, true));
+        EXPECT_EQ(launcher_.items()[index].returnCode, c.deployed ? 1627u : 5u);
+        EXPECT_EQ(CallsOf(file).empty(), c.deployed);
+        EXPECT_EQ(Stored(c.fileName), c.deployed ? "1627" : "5");
+    }
+    // The account does not matter for a package.
+    EXPECT_FALSE(launcher_.Launch(Add(folder_ / L"a.msix", L"", L"SHELL_MSIX")));
+    EXPECT_EQ(Stored(L"SHELL_MSIX"), "1627");
+}
+
+TEST_F(LauncherTest, AnIndexOutsideTheListThrowsBounds) {
+    auto expectBounds = [this](size_t index) {
+        try {
+            launcher_.Launch(index);
+            ADD_FAILURE() << "no exception for index " << index;
+        } catch (const HResultException& e) {
+            EXPECT_EQ(e.code(), hresult::Bounds);
+        }
+    };
+    expectBounds(0);
+    Add(recorder(), L"--exit 0", L"R");
+    expectBounds(1);
+    expectBounds(static_cast<size_t>(-1));
+    launcher_.ClearItems();
+    EXPECT_TRUE(launcher_.items().empty());
+    expectBounds(0);
+    EXPECT_TRUE(CallsOf(recorder()).empty());
+}
