@@ -9,6 +9,7 @@
 #include "config/ChainerConfig.h"
 #include "config/ChainerOptions.h"
 #include "config/IniDocument.h"
+#include "platform/core/FormatText.h"
 #include "platform/core/Logger.h"
 #include "platform/core/UniqueHandle.h"
 #include "res/resource.h"
@@ -36,14 +37,6 @@ WString ReadConfigurationText(const WString& path, DWORD size) {
     return text;
 }
 
-WString FormatTitle(const WString& productTitle) {
-    WString format = LoadResourceString(IDS_SETUP_TITLE);
-    WString title;
-    size_t at = format.find(L"%s");
-    if (at == WString::npos) return format;
-    title = format.substr(0, at) + productTitle + format.substr(at + 2);
-    return title;
-}
 
 // 0: go on; otherwise the exit code. Another Windows Installer execution in progress holds
 // this mutex; the run waits for it before anything is evaluated.
@@ -100,11 +93,11 @@ int ChainerApp::Run() {
     productTitle_ = modulePath_;
     WString productName;
     if (ReadProductName(modulePath_, productName)) productTitle_ = productName;
-    windowTitle_ = FormatTitle(productTitle_);
+    windowTitle_ = FormatWithString(LoadResourceString(IDS_SETUP_TITLE), productTitle_);
 
     ::SetCurrentDirectoryW(moduleFolder_.c_str());
 
     if (int guard = WaitForWindowsInstaller(); guard != 0) return Finish(guard);
 
-    return Finish(RunChainerDriver(config));
+    return Finish(RunChainerDriver(config, extractor_));
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/InstallSession.h"
 #include "app/InterbootContext.h"
 #include "config/ChainerConfig.h"
 #include "install/ProcessExecution.h"
@@ -38,15 +39,44 @@ void EvaluatePrerequisites(ChainerConfig& config) {
     ::WaitForSingleObject(worker.get(), INFINITE);
 }
 
+const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
+
+// The installation in silent mode: every phase on this thread without a sink, then, unless a
+// restart is pending, the final re-evaluation and check. 0, or 1 when the check fails.
+int InstallSilently(InstallSession& session) {
+    if (LoggingEnabled) Logger::WriteLine(L"Starting installing prerequisites in silent mode.");
+    session.RunInstallPhase(nullptr);
+    if (session.RebootRequired()) return 0;
+    session.RunFinalReevaluation();
+    return session.FinalCheck() ? 0 : 1;
+}
+
 }  // namespace
 
-int RunChainerDriver(ChainerConfig& config) {
+int RunChainerDriver(ChainerConfig& config, PackageExtractor& extractor) {
     InterbootContext interboot;
     int result = 0;
     if (!config.Prerequisites.empty()) {
         EvaluatePrerequisites(config);
         if (!AnythingToInstall(config)) {
             if (LoggingEnabled) Logger::WriteLine(L"No prerequisite must be installed.");
+        } else {
+            InstallSession session(config, extractor, interboot);
+            if (config.IsSilent()) result = InstallSilently(session);
+            if (LoggingEnabled) {
+                Logger::WriteLine(WString(L"After running prerequisites we have:") + L"  Reboot was required=" +
+                                  TrueFalse(session.RebootRequired()));
+                if (session.RebootRequired()) {
+                    Logger::WriteLine(WString(L"  Reboot was refused=") + TrueFalse(session.RebootRefused()));
+                    if (!session.RebootRefused())
+                        Logger::WriteLine(WString(L"  Reboot in Progress=") + TrueFalse(session.rebootInProgress));
+                }
+            }
+            // The results recorded so far must survive the restart.
+            if ((session.RebootRequired() && !session.RebootRefused()) || session.rebootInProgress) {
+                result = -1;
+                interboot.SetDeleteAtEnd(false);
+            }
         }
     }
     if (interboot.deleteAtEnd()) interboot.DeleteKey();

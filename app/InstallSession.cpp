@@ -2,10 +2,22 @@
 
 #include "config/ChainerConfig.h"
 #include "download/DownloadLocation.h"
+#include "install/InstallPhase.h"
+#include "install/PrerequisiteLauncher.h"
 #include "prereq/PrerequisiteEvaluation.h"
 
 InstallSession::InstallSession(ChainerConfig& config, PackageExtractor& extractor, InterbootContext& interboot)
-    : config_(config), extractor_(extractor), interboot_(interboot) {}
+    : config_(config),
+      extractor_(extractor),
+      interboot_(interboot),
+      launcher_(std::make_unique<PrerequisiteLauncher>(interboot, *this)) {}
+
+InstallSession::~InstallSession() = default;
+
+bool InstallSession::RebootRequired() const { return launcher_->rebootRequired; }
+bool InstallSession::RebootRefused() const { return launcher_->rebootRefused; }
+
+std::int32_t InstallSession::RunInstallPhase(ProgressSink* sink) { return ::RunInstallPhase(*this, sink); }
 
 std::int32_t InstallSession::InstallAction(std::size_t index) const {
     const Prerequisite& prereq = config_.PrerequisiteAt(index);

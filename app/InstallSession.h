@@ -1,17 +1,20 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class ChainerConfig;
 class InterbootContext;
 class PackageExtractor;
+class PrerequisiteLauncher;
+class ProgressSink;
 
 // One run of the work after the evaluation found something to install: which action each
 // prerequisite needs, the phases, and the final check that decides the exit code.
 class InstallSession {
 public:
     InstallSession(ChainerConfig& config, PackageExtractor& extractor, InterbootContext& interboot);
-    virtual ~InstallSession() = default;
+    virtual ~InstallSession();
     InstallSession(const InstallSession&) = delete;
     InstallSession& operator=(const InstallSession&) = delete;
 
@@ -22,6 +25,9 @@ public:
     // Re-evaluates one prerequisite: true when an acceptable version is now installed.
     virtual bool IsPrerequisiteFound(std::size_t index);
 
+    // 0, 1602 (cancelled) or 1603 (a mandatory failure or a restart). No sink: silent.
+    std::int32_t RunInstallPhase(ProgressSink* sink);
+
     void RunFinalReevaluation();
     // Every mandatory prerequisite ("m" without "i") is no longer selected.
     bool FinalCheck() const;
@@ -29,14 +35,17 @@ public:
     ChainerConfig& config() { return config_; }
     PackageExtractor& extractor() { return extractor_; }
     InterbootContext& interboot() { return interboot_; }
+    PrerequisiteLauncher& launcher() { return *launcher_; }
 
-    // They only ever go from false to true.
-    bool rebootRefused = false;
-    bool rebootRequired = false;
+    // Left by the reboot handling on the launcher; they only ever go from false to true.
+    bool RebootRequired() const;
+    bool RebootRefused() const;
+    // Set when Windows ends the session while the progress dialog is shown.
     bool rebootInProgress = false;
 
 private:
     ChainerConfig& config_;
     PackageExtractor& extractor_;
     InterbootContext& interboot_;
+    std::unique_ptr<PrerequisiteLauncher> launcher_;
 };

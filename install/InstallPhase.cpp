@@ -1,0 +1,97 @@
+#include "install/InstallPhase.h"
+
+#include <cwctype>
+
+#include "app/InstallSession.h"
+#include "config/ChainerConfig.h"
+#include "download/DownloadLocation.h"
+#include "install/PrerequisiteLauncher.h"
+#include "install/RunItem.h"
+#include "package/PackageExtractor.h"
+#include "platform/core/FormatText.h"
+#include "prereq/ExpandText.h"
+#include "prereq/PrerequisiteEvaluation.h"
+#include "sys/Path.h"
+#include "ui/ProgressSink.h"
+
+namespace {
+
+// Basic UI is asked first, so with both letters every item takes the basic UI command line.
+const WString& CommandLineFor(const ChainerConfig& config, const Prerequisite& prereq) {
+    const WString& options = config.General.Options;
+    if (options.find(L'b') != WString::npos) return prereq.BasicUiCommandLine;
+    if (options.find(L'q') != WString::npos) return prereq.NoUiCommandLine;
+    return prereq.CommandLine;
+}
+
+bool StartsWithNoCase(const WString& text, const wchar_t* prefix, size_t& length) {
+    size_t i = 0;
+    for (; prefix[i]; ++i)
+        if (i >= text.size() || std::towlower(text[i]) != std::towlower(prefix[i])) return false;
+    length = i;
+    return true;
+}
+
+// A "file://" address is used in place; anything else was downloaded into the download folder.
+WString DownloadedFilePath(ChainerConfig& config, const Prerequisite& prereq) {
+    size_t length = 0;
+    if (StartsWithNoCase(prereq.Location, L"file:///", length) || StartsWithNoCase(prereq.Location, L"file://", length)) {
+        WString path = prereq.Location.substr(length);
+        ReplaceSlashesWithBackslashes(path);
+        return path;
+    }
+    return LocalPathFor(config, prereq.Location, prereq.Folder);
+}
+
+}  // namespace
+
+void PrepareLaunchList(InstallSession& session) {
+    ChainerConfig& config = session.config();
+    PrerequisiteLauncher& launcher = session.launcher();
+    launcher.ClearItems();
+    for (std::size_t index = 0; index < config.Prerequisites.size(); ++index) {
+        const Prerequisite& prereq = config.Prerequisites[index];
+        std::int32_t action = session.InstallAction(index);
+        std::int32_t rebootMode = RebootModeFor(prereq.Options);
+        if (action == prereq_state::FromPackage) {
+            WString path = session.extractor().LocateFile(prereq.Location).path;
+            launcher.AddItem(path, CommandLineFor(config, prereq), prereq, rebootMode, static_cast<std::int32_t>(index));
+        } else if (action == prereq_state::AlreadyDownloaded) {
+            WString commandLine = ExpandText(CommandLineFor(config, prereq), false);
+            launcher.AddItem(DownloadedFilePath(config, prereq), commandLine, prereq, rebootMode,
+                             static_cast<std::int32_t>(index));
+        }
+    }
+}
+
+std::int32_t RunInstallPhase(InstallSession& session, ProgressSink* sink) {
+    const bool silent = sink == nullptr;
+    PrepareLaunchList(session);
+    PrerequisiteLauncher& launcher = session.launcher();
+    WString installingText;
+    if (sink) {
+        installingText = session.config().ProgressText(2);
+        sink->SetStepCount(static_cast<std::int32_t>(launcher.items().size()), 0);
+    }
+    for (std::size_t index = 0; index < launcher.items().size() && !session.rebootInProgress; ++index) {
+        const WString name = launcher.items()[index].prerequisiteName;
+        if (sink) {
+            if (sink->IsCancelRequested()) return install_result::Cancelled;
+            sink->SetStatusText(FormatWithString(installingText, name), 9, 0);
+        }
+        switch (RunItem(launcher, index, silent)) {
+            case RunItemResult::Failed: {
+                std::size_t prereqIndex = static_cast<std::size_t>(launcher.items()[index].prerequisiteIndex);
+                if (session.config().PrerequisiteAt(prereqIndex).Options.find(L'm') == WString::npos) break;
+                if (sink) sink->OnError(name.c_str(), kMandatoryInstallFailed, 0);
+                return install_result::Failed;
+            }
+            case RunItemResult::Rebooting:
+                if (sink) sink->OnError(name.c_str(), kRebootStopsInstallation, 0);
+                return install_result::Failed;
+            case RunItemResult::Continue:
+                break;
+        }
+    }
+    return install_result::Done;
+}
