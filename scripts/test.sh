@@ -8,8 +8,9 @@ cmake --build --preset release
 echo "release chainer.exe: $(stat -c %s build/release/chainer.exe) bytes"
 cmake --preset debug >/dev/null
 cmake --build --preset debug
-# One persistent Wine server for the whole run makes every test start warm.
+# One persistent Wine server for the whole run makes every test start warm. A server that
+# the build's test discovery left running refuses a second one; it serves just as well.
 export WINEPREFIX="$PWD/build/debug/wineprefix"
-wineserver -p
+wineserver -p 2>/dev/null || true
 trap 'WINEPREFIX="$PWD/build/debug/wineprefix" wineserver -k 2>/dev/null || true' EXIT
 ctest --preset debug
