@@ -3,7 +3,6 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include <mutex>
 
 #include "platform/core/HResultException.h"
 #include "platform/core/UniqueHandle.h"
@@ -93,12 +92,15 @@ WString CleanFolderPath(const WString& path) {
 }
 
 WString CachedTempFolder() {
-    static std::mutex mutex;  // constant-initialised: safe however early the first call comes
+    // A constant-initialised lock: safe however early the first call comes.
+    static SRWLOCK lock = SRWLOCK_INIT;
     // Never destroyed, so that code running at process exit still finds the value.
     static WString* const cached = new WString();
-    std::lock_guard<std::mutex> lock(mutex);
+    ::AcquireSRWLockExclusive(&lock);
     if (cached->empty()) *cached = CleanFolderPath(GetTempFolder());
-    return *cached;
+    WString value = *cached;
+    ::ReleaseSRWLockExclusive(&lock);
+    return value;
 }
 
 WString CreateTempFile(const WString& prefix, const WString& extension, const WString& folder) {
