@@ -35,9 +35,18 @@ bool StartsWithNoCase(const WString& text, const wchar_t* prefix, size_t& length
 // A "file://" address is used in place; anything else was downloaded into the download folder.
 WString DownloadedFilePath(ChainerConfig& config, const Prerequisite& prereq) {
     size_t length = 0;
-    if (StartsWithNoCase(prereq.Location, L"file:///", length) || StartsWithNoCase(prereq.Location, L"file://", length)) {
+    if (StartsWithNoCase(prereq.Location, L"file:///", length)) {
         WString path = prereq.Location.substr(length);
         ReplaceSlashesWithBackslashes(path);
+        return path;
+    }
+    if (StartsWithNoCase(prereq.Location, L"file://", length)) {
+        WString path = prereq.Location.substr(length);
+        ReplaceSlashesWithBackslashes(path);
+        // "file://server/share/x" names a share; left as "server\share\x" it would be taken
+        // relative to the current folder.
+        bool drivePath = path.size() > 1 && path[1] == L':';
+        if (!drivePath && !path.starts_with(L"\\\\")) path = L"\\\\" + path;
         return path;
     }
     return LocalPathFor(config, prereq.Location, prereq.Folder);

@@ -75,6 +75,13 @@ bool DeployOnOwnThread(const WString& packagePath) {
     return run.succeeded;
 }
 
+// The shell would open a folder in a window and, under Wine, wait for that window to close:
+// an empty SetupFile names the extraction folder itself, and that is no installer.
+bool IsFolder(const WString& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // Windows asks for a restart, or the installer crashed: give the system a moment to settle.
 bool NeedsPause(std::uint32_t returnCode) {
     return returnCode == ERROR_SUCCESS_REBOOT_REQUIRED || (returnCode & 0xC0000000u) == 0xC0000000u;
@@ -115,6 +122,8 @@ bool PrerequisiteLauncher::LaunchWith(std::size_t index, bool asLocalSystem) {
     if (IsDeploymentPackage(normalizedPath)) {
         item.returnCode = DeployOnOwnThread(normalizedPath) ? 0 : kDeploymentFailed;
         started = item.returnCode == 0;
+    } else if (IsFolder(normalizedPath)) {
+        item.returnCode = ERROR_FILE_NOT_FOUND;
     } else {
         // Without a process handle from the shell the code stays as it was.
         DWORD code = item.returnCode;

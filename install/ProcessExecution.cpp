@@ -11,9 +11,9 @@ namespace {
 
 const wchar_t* OrNull(const WString& text) { return text.empty() ? nullptr : text.c_str(); }
 
-WString WithoutExtendedPrefix(const WString& path) {
-    return HasExtendedPrefix(path) ? path.substr(4) : path;
-}
+// The shell takes no extended-length paths. The UNC form goes back to "\\server\share":
+// dropping the four prefix characters alone would leave the broken "UNC\server\share".
+WString WithoutExtendedPrefix(const WString& path) { return FromExtendedPath(path); }
 
 SHELLEXECUTEINFOW MakeShellInfo() {
     SHELLEXECUTEINFOW info{};

@@ -106,10 +106,11 @@ TEST_F(DriverTest, LogPlacement) {
         ASSERT_TRUE(package.Run().finished);
         EXPECT_EQ(test::Exists(package.path(L"run.log")), c.inPackage);
         EXPECT_EQ(test::Exists(commonLog), c.inCommonFolder);
-        if (c.inCommonFolder)
+        if (c.inCommonFolder) {
             EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(commonLog),
                                              {L"<< Vandrel (x86) Log >>",
                                               L"=====================End of Log====================="}));
+        }
         EXPECT_FALSE(test::Exists(package.path(L"setup.LOG")));
     }
     DeleteFileW(commonLog.c_str());

@@ -109,6 +109,16 @@ std::vector<std::wstring> ListFolder(const std::wstring& folder) {
     return names;
 }
 
+std::wstring WineUncFolder() {
+    wchar_t prefix[MAX_PATH];
+    DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return L"";
+    std::wstring folder = L"Z:" + std::wstring(prefix, length) + L"/dosdevices/unc";
+    for (wchar_t& c : folder)
+        if (c == L'/') c = L'\\';
+    return folder;
+}
+
 std::wstring Utf8ToWide(const std::string& text) {
     if (text.empty()) return {};
     int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);

@@ -35,6 +35,10 @@ void WriteUtf16File(const std::wstring& path, const std::wstring& text, bool crl
 std::wstring ReadUtf16File(const std::wstring& path);
 std::vector<std::wstring> ListFolder(const std::wstring& folder);
 
+// Wine's folder that stands for the network: a folder <server>\<share> made inside it is
+// reachable as \\<server>\<share>. Empty outside Wine.
+std::wstring WineUncFolder();
+
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
 

@@ -74,6 +74,24 @@ TEST_F(RecorderFixture, ShellOpenAndWaitWithoutParametersPassesNone) {
     EXPECT_TRUE(commandLine.ends_with("rec.exe") || commandLine.ends_with("rec.exe\"")) << commandLine;
 }
 
+// An installer on a share, given in the extended-length form, reaches the shell as a share path.
+TEST(ProcessExecution, ShellOpenAndWaitTakesExtendedSharePaths) {
+    std::wstring uncFolder = test::WineUncFolder();
+    if (uncFolder.empty()) GTEST_SKIP() << "needs Wine's folder for UNC servers";
+    bool uncFolderMade = CreateDirectoryW(uncFolder.c_str(), nullptr) != FALSE;
+    std::wstring server = L"hproc" + std::to_wstring(GetCurrentProcessId());
+    std::wstring serverFolder = uncFolder + L"\\" + server;
+    ASSERT_TRUE(CreateDirectoryW(serverFolder.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((serverFolder + L"\\share").c_str(), nullptr));
+    std::wstring source = test::BinaryFolder() + L"\\RecordingInstaller.exe";
+    ASSERT_TRUE(CopyFileW(source.c_str(), (serverFolder + L"\\share\\rec.exe").c_str(), FALSE));
+    DWORD code = 0;
+    EXPECT_TRUE(ShellOpenAndWait(L"\\\\?\\UNC\\" + server + L"\\share\\rec.exe", L"--exit 5", L"", true, &code));
+    EXPECT_EQ(code, 5u);
+    test::RemoveTree(serverFolder);
+    if (uncFolderMade) RemoveDirectoryW(uncFolder.c_str());
+}
+
 TEST(ProcessExecution, ShellOpenAndWaitOfAMissingFileGivesTheShellError) {
     test::TempFolder folder{L"proc"};
     DWORD code = 0;

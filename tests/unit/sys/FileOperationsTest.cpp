@@ -20,14 +20,6 @@ bool IsFolder(const std::wstring& path) {
 }
 
 // The prefix's folder for a UNC server ("\\server\share" then works), seen through Z:.
-std::wstring WineUncFolder() {
-    wchar_t prefix[MAX_PATH];
-    DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return L"";
-    std::wstring folder = L"Z:" + std::wstring(prefix, length) + L"/dosdevices/unc";
-    std::replace(folder.begin(), folder.end(), L'/', L'\\');
-    return folder;
-}
 
 }  // namespace
 
@@ -237,7 +229,7 @@ TEST(CreateDirectoriesTest, UncPathsGoOnPastLevelsThatCannotBeCreated) {
         EXPECT_EQ(CreateDirectories(path, true, &created), direct);
         EXPECT_TRUE(created.empty());
     }
-    std::wstring uncFolder = WineUncFolder();
+    std::wstring uncFolder = test::WineUncFolder();
     if (uncFolder.empty()) GTEST_SKIP() << "needs Wine's folder for UNC servers";
     bool uncFolderMade = CreateDirectoryW(uncFolder.c_str(), nullptr) != FALSE;
     std::wstring server = L"hsys" + std::to_wstring(GetCurrentProcessId());

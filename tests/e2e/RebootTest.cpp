@@ -1,0 +1,282 @@
+// Runs that decide a restart. They run only in the throwaway prefix of the reboot sandbox,
+// whose wineboot.exe is the recording installer: Wine answers a forced restart request by
+// starting "<system folder>\wineboot.exe --kill", so the recorder's calls file shows each
+// request while the chainer carries on to its own end of run.
+#include <gtest/gtest.h>
+
+#include "e2e/Harness.h"
+
+#include <tlhelp32.h>
+
+#include <cstdio>
+
+#include "app/InstallSession.h"
+#include "app/InterbootContext.h"
+#include "config/ChainerConfig.h"
+#include "install/InstallPhase.h"
+#include "package/PackageExtractor.h"
+#include "ui/ProgressSink.h"
+
+using e2e::Package;
+
+namespace {
+
+const std::wstring kValueKey = L"Software\\VandrelTests\\Reboot";
+// A 32-bit process is redirected to the 32-bit system folder both when the recorder writes
+// this file and when the test reads it, so the same path names the same file.
+const std::wstring kRestartCalls = L"C:\\windows\\system32\\wineboot.exe.calls";
+
+bool RunningOnWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+bool InSandbox() {
+    wchar_t value[8];
+    DWORD length = GetEnvironmentVariableW(L"CHAINER_REBOOT_SANDBOX", value, 8);
+    return length == 1 && value[0] == L'1';
+}
+
+// The restart request starts the recorder without waiting for it, so the chainer may end
+// before the request is written down: wait for every recorder still running.
+void WaitForRestartRecorders() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"wineboot.exe") != 0) continue;
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        WaitForSingleObject(process, 30000);
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+}
+
+size_t RestartRequests() {
+    WaitForRestartRecorders();
+    const std::string calls = test::ReadBytes(kRestartCalls);
+    size_t count = 0;
+    for (size_t at = calls.find("wineboot.exe --kill|"); at != std::string::npos;
+         at = calls.find("wineboot.exe --kill|", at + 1))
+        ++count;
+    return count;
+}
+
+// The interboot value as the chainer wrote it, through the ANSI registry API.
+std::string Stored(const char* name) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "InterbootContext", 0, KEY_QUERY_VALUE, &key) != 0) return "<no key>";
+    char data[64];
+    DWORD size = sizeof data;
+    DWORD type = 0;
+    LONG rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (rc != 0) return "<missing>";
+    if (type != REG_SZ) return "<not a string>";
+    std::string text(data, size);
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+}
+
+struct App {
+    std::wstring name;
+    std::wstring section;
+};
+
+std::wstring Config(const Package& package, const std::vector<App>& apps) {
+    std::wstring text = L"[GeneralOptions]\nOptions=q\nExtractionFolder=" + package.folder() + L"\n[PREREQUISITES]\n";
+    for (size_t i = 0; i < apps.size(); ++i) text += L"App" + std::to_wstring(i + 1) + L"=" + apps[i].name + L"\n";
+    for (size_t i = 0; i < apps.size(); ++i) text += L"[App" + std::to_wstring(i + 1) + L"]\n" + apps[i].section;
+    return text + L"[PREREQ_CHAINER]\nLogFile=run.log\n";
+}
+
+// A prerequisite installed by a recorder of its own name, found once HKCU\<kValueKey>\<name>
+// holds a version.
+App Recorded(const Package& package, const std::wstring& name, const std::wstring& options,
+             const std::wstring& commandLine, const std::wstring& retValPropName) {
+    package.AddTool(L"RecordingInstaller.exe", name + L".exe");
+    return {name, L"SetupFile=" + name + L".exe\nOptions=" + options + L"\nNoUiCommandLine=" + commandLine +
+                      L"\nRetValPropName=" + retValPropName + L"\nSearchType1=2\nSearchString1=HKCU\\" + kValueKey +
+                      L"\\" + name + L"\nVerMin1=1.0\n"};
+}
+std::wstring SetsOwnValue(const std::wstring& name) { return L"--set-hkcu " + kValueKey + L" " + name + L" 2.0"; }
+
+size_t Starts(const Package& package, const std::wstring& name) {
+    const std::string calls = test::ReadBytes(package.path(name + L".exe.calls"));
+    size_t count = 0;
+    for (size_t at = calls.find("\r\n"); at != std::string::npos; at = calls.find("\r\n", at + 2)) ++count;
+    return count;
+}
+
+std::vector<std::wstring> LinesAfter(const std::vector<std::wstring>& lines, const std::wstring& marker) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == marker) return std::vector<std::wstring>(lines.begin() + static_cast<long>(i) + 1, lines.end());
+    return {};
+}
+
+class RebootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A forced restart of a real Windows machine must never come from a test.
+        if (!RunningOnWine()) GTEST_SKIP() << "restart tests run only under Wine, in the reboot sandbox";
+        if (!InSandbox()) GTEST_SKIP() << "restart tests run only in the reboot sandbox (CHAINER_REBOOT_SANDBOX=1)";
+        CleanUp();
+    }
+    void TearDown() override { CleanUp(); }
+    static void CleanUp() {
+        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
+        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+        DeleteFileW(kRestartCalls.c_str());
+    }
+};
+
+}  // namespace
+
+// What the first of two prerequisites asks for decides: a restart after a successful
+// installer ("r"), or after one that leaves the prerequisite found ("r" with "R"). A restart
+// stops the list, skips the final check, keeps the recorded results and makes the exit code -1.
+TEST_F(RebootTest, ARestartIsDecidedOnlyByThePrerequisitesOwnLetters) {
+    const struct {
+        const char* name;
+        const wchar_t* options;
+        const wchar_t* commandLine;  // "%s" for the command that makes it found
+        bool restarts;
+        bool secondRuns;
+        DWORD exitCode;
+        const char* stored;
+    } cases[] = {
+        {"r after success", L"r", L"--exit 0", true, false, 0xFFFFFFFF, "0"},
+        // 3010 asks Windows for a restart, but only the letters decide one: it is a failure.
+        {"r with 3010", L"mr", L"--exit 3010", false, false, 1, nullptr},
+        {"rR still not found", L"rR", L"--exit 0", false, true, 0, nullptr},
+        {"rR found afterwards", L"Rr", L"%s", true, false, 0xFFFFFFFF, "0"},
+        {"R alone", L"R", L"%s", false, true, 0, nullptr},
+        {"r after a failure", L"r", L"%s --exit 4", false, true, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanUp();
+        Package package;
+        std::wstring commandLine = c.commandLine;
+        if (commandLine.rfind(L"%s", 0) == 0) commandLine.replace(0, 2, SetsOwnValue(L"First"));
+        package.WriteIni(Config(package, {Recorded(package, L"First", c.options, commandLine, L"FIRST"),
+                                          Recorded(package, L"Second", L"m", SetsOwnValue(L"Second"), L"SECOND")}));
+        e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(RestartRequests(), c.restarts ? 1u : 0u);
+        EXPECT_EQ(Starts(package, L"First"), 1u);
+        EXPECT_EQ(Starts(package, L"Second"), c.secondRuns ? 1u : 0u);
+        EXPECT_EQ(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey), c.restarts);
+        if (c.stored) {
+            EXPECT_EQ(Stored("FIRST"), c.stored);
+        }
+
+        const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
+        if (c.restarts) {
+            EXPECT_TRUE(e2e::ContainsInOrder(lines, {L"Return code of launched file:0", L"Rebooting machine...",
+                                                     L"After running prerequisites we have:  Reboot was required=true",
+                                                     L"  Reboot was refused=false", L"  Reboot in Progress=false"}));
+            // No final re-evaluation after a restart was decided.
+            for (const std::wstring& line : LinesAfter(lines, L"Rebooting machine..."))
+                EXPECT_NE(line.rfind(L"Searching for:", 0), 0u) << test::WideToUtf8(line);
+        } else {
+            EXPECT_TRUE(e2e::ContainsInOrder(lines, {L"After running prerequisites we have:  Reboot was required=false"}));
+            for (const std::wstring& line : lines) {
+                EXPECT_NE(line, L"Rebooting machine...");
+                EXPECT_NE(line.rfind(L"  Reboot was refused=", 0), 0u);
+            }
+        }
+    }
+}
+
+// The results recorded before the restart survive it; the first code under a shared name is
+// the one kept, and what an earlier run recorded stays as it was.
+TEST_F(RebootTest, TheInterbootKeyKeepsTheFirstCodeUnderASharedName) {
+    test::SetRegString(HKEY_CURRENT_USER, e2e::kInterbootKey, L"EARLIER", L"3010");
+    Package package;
+    package.WriteIni(Config(package, {Recorded(package, L"First", L"", L"--exit 7", L"SHARED"),
+                                      Recorded(package, L"Second", L"r", L"--exit 0", L"SHARED"),
+                                      Recorded(package, L"Third", L"", L"--exit 0", L"THIRD")}));
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0xFFFFFFFFu);
+    EXPECT_EQ(RestartRequests(), 1u);
+    EXPECT_EQ(Starts(package, L"Third"), 0u);
+    EXPECT_EQ(Stored("SHARED"), "7");
+    EXPECT_EQ(Stored("EARLIER"), "3010");
+    EXPECT_EQ(Stored("THIRD"), "<missing>");
+    EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
+                                     {L"Return code of launched file:7", L"Return code of launched file:0",
+                                      L"Rebooting machine...",
+                                      L"After running prerequisites we have:  Reboot was required=true"}));
+}
+
+namespace {
+
+// What the install phase reports; the texts are left out, since this binary has no string
+// resources to fill them from.
+class RecordingSink : public ProgressSink {
+public:
+    std::vector<std::string> events;
+    void SetStepCount(std::int32_t count, std::uint32_t) override { events.push_back("steps " + std::to_string(count)); }
+    std::int32_t OnError(const wchar_t* text, std::uint32_t code, std::uint32_t context) override {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08X", code);
+        events.push_back("error " + test::WideToUtf8(text ? text : L"<none>") + " " + hex + " " +
+                         std::to_string(context));
+        return 0;
+    }
+    void SetStatusText(const WString&, std::int32_t kind, std::uint32_t) override {
+        events.push_back("status " + std::to_string(kind));
+    }
+};
+
+}  // namespace
+
+// The install phase itself, in this process: a restart is reported to the sink with the name
+// and 0xE0000025, stops the phase with 1603 before the next item, and leaves the flags set.
+// Without a display the prompt of a run with a sink answers at once, and not with No.
+TEST_F(RebootTest, ARestartStopsTheInstallPhase) {
+    for (bool withSink : {true, false}) {
+        SCOPED_TRACE(withSink ? "with a sink" : "silent");
+        CleanUp();
+        test::TempFolder folder(L"reboot");
+        ASSERT_TRUE(CopyFileW((test::BinaryFolder() + L"\\RecordingInstaller.exe").c_str(),
+                              (folder / L"rec.exe").c_str(), FALSE));
+        ChainerConfig config;
+        config.General.Options = L"q";
+        for (const wchar_t* name : {L"First", L"Second"}) {
+            Prerequisite prereq;
+            prereq.Name = name;
+            prereq.Options = std::wstring(name) == L"First" ? L"r" : L"m";
+            prereq.Location = L"rec.exe";
+            prereq.NoUiCommandLine = std::wstring(L"--exit 0 ") + name;
+            prereq.RetValPropName = name;
+            prereq.State = 1;
+            prereq.IsSelected = true;
+            config.Prerequisites.push_back(prereq);
+        }
+        PackageExtractor extractor;
+        extractor.SetBaseFolder(folder.path() + L"\\");
+        extractor.SetFilesPresent(true);
+        InterbootContext store("RebootTestPhase");
+        {
+            InstallSession session(config, extractor, store);
+            RecordingSink sink;
+            EXPECT_EQ(RunInstallPhase(session, withSink ? &sink : nullptr), install_result::Failed);
+            EXPECT_TRUE(session.RebootRequired());
+            EXPECT_FALSE(session.RebootRefused());
+            if (withSink) {
+                EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 2", "status 9", "error First E0000025 0"}));
+            }
+        }
+        EXPECT_EQ(RestartRequests(), 1u);
+        const std::string calls = test::ReadBytes(folder / L"rec.exe.calls");
+        EXPECT_NE(calls.find(" First|"), std::string::npos) << calls;
+        EXPECT_EQ(calls.find(" Second|"), std::string::npos) << calls;
+        store.DeleteKey();
+    }
+}

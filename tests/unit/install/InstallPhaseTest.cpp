@@ -1,0 +1,399 @@
+// The install phase: which prerequisites get a launch item and with what, and the run of the
+// list with its reports, its stops and the results it leaves in the interboot store.
+//
+// No case here lets a restart be decided: under Wine the request would end every process of
+// the test prefix. The restarts are run in a throwaway prefix by the end-to-end reboot tests.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/InstallSession.h"
+#include "app/InterbootContext.h"
+#include "config/ChainerConfig.h"
+#include "config/Prerequisite.h"
+#include "download/DownloadLocation.h"
+#include "install/InstallPhase.h"
+#include "install/PrerequisiteLauncher.h"
+#include "install/RunItem.h"
+#include "package/PackageExtractor.h"
+#include "platform/core/HResultException.h"
+#include "prereq/ExpandText.h"
+#include "prereq/PrerequisiteEvaluation.h"
+#include "support/TestSupport.h"
+#include "ui/ProgressSink.h"
+
+namespace {
+
+// Every report in the order it came; a status also notes how many installers had run by then.
+class RecordingSink : public ProgressSink {
+public:
+    explicit RecordingSink(std::function<size_t()> runsSoFar) : runsSoFar_(std::move(runsSoFar)) {}
+
+    // Cancel is asked for once this many statuses were given (never when negative).
+    int cancelAfterStatuses = -1;
+    std::vector<std::string> events;
+
+    void SetStepCount(std::int32_t count, std::uint32_t reserved) override {
+        events.push_back("steps " + std::to_string(count) + " " + std::to_string(reserved));
+    }
+    void OnTransferStart(std::int32_t, std::uint32_t, const wchar_t*) override { events.push_back("transfer"); }
+    void OnDone(std::int32_t kind, std::uint32_t) override { events.push_back("done " + std::to_string(kind)); }
+    void OnProgress(std::uint32_t) override { events.push_back("progress"); }
+    bool IsCancelRequested() override { return cancelAfterStatuses >= 0 && statuses_ >= cancelAfterStatuses; }
+    std::int32_t OnError(const wchar_t* text, std::uint32_t code, std::uint32_t context) override {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08X", code);
+        events.push_back("error " + test::WideToUtf8(text ? text : L"<none>") + " " + hex + " " +
+                         std::to_string(context));
+        return 0;
+    }
+    void SetStatusText(const WString& text, std::int32_t kind, std::uint32_t reserved) override {
+        ++statuses_;
+        events.push_back("status " + test::WideToUtf8(text) + " kind " + std::to_string(kind) + " " +
+                         std::to_string(reserved) + " after " + std::to_string(runsSoFar_()));
+    }
+
+private:
+    std::function<size_t()> runsSoFar_;
+    int statuses_ = 0;
+};
+
+class InstallPhaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        extractor_.SetBaseFolder(folder_.path() + L"\\");
+        extractor_.SetFilesPresent(true);
+        config_.General.Options = L"q";
+        // The cases keep references to the records they add.
+        config_.Prerequisites.reserve(16);
+        ASSERT_TRUE(CopyFileW((test::BinaryFolder() + L"\\RecordingInstaller.exe").c_str(),
+                              (folder_ / L"rec.exe").c_str(), FALSE));
+    }
+    void TearDown() override { store_.DeleteKey(); }
+
+    // A prerequisite to install from the package; the recording installer is run with
+    // "--exit <code> <name>", so the calls file tells which one ran.
+    Prerequisite& AddFromPackage(const wchar_t* name, const wchar_t* options = L"", int exitCode = 0,
+                                 const wchar_t* setupFile = L"rec.exe") {
+        Prerequisite prereq;
+        prereq.Name = name;
+        prereq.Options = options;
+        prereq.Location = setupFile;
+        prereq.LocationKind = location_kind::SetupFile;
+        prereq.NoUiCommandLine = L"--exit " + std::to_wstring(exitCode) + L" " + name;
+        prereq.RetValPropName = name;
+        prereq.State = prereq_state::FromPackage;
+        prereq.IsSelected = true;
+        config_.Prerequisites.push_back(prereq);
+        return config_.Prerequisites.back();
+    }
+    Prerequisite& AddFound(const wchar_t* name, const wchar_t* options = L"") {
+        Prerequisite& prereq = AddFromPackage(name, options);
+        prereq.State = prereq_state::Found;
+        prereq.IsSelected = false;
+        return prereq;
+    }
+
+    // The names of the installers that ran, in order (the last word of each command line).
+    std::vector<std::string> Runs() const {
+        std::vector<std::string> names;
+        const std::string calls = test::ReadBytes(folder_ / L"rec.exe.calls");
+        for (size_t start = 0; start < calls.size();) {
+            size_t end = calls.find("\r\n", start);
+            std::string commandLine = calls.substr(start, calls.find('|', start) - start);
+            names.push_back(commandLine.substr(commandLine.rfind(' ') + 1));
+            start = end == std::string::npos ? calls.size() : end + 2;
+        }
+        return names;
+    }
+    std::string Stored(const std::wstring& name) const {
+        std::string text;
+        return store_.GetText(name, text) == InterbootContext::kOk ? text : "<none>";
+    }
+    RecordingSink MakeSink() const {
+        return RecordingSink([this] { return Runs().size(); });
+    }
+
+    test::TempFolder folder_{L"phase"};
+    std::string keyName_ = "InstallPhaseUnitTest" + std::to_string(GetCurrentProcessId());
+    InterbootContext store_{keyName_.c_str()};
+    ChainerConfig config_;
+    PackageExtractor extractor_;
+    InstallSession session_{config_, extractor_, store_};
+    PrerequisiteLauncher& launcher_ = session_.launcher();
+};
+
+using Events = std::vector<std::string>;
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+TEST(RebootModeFor, ReadsTheCaseSensitiveLetters) {
+    const struct {
+        const wchar_t* options;
+        std::int32_t mode;
+    } cases[] = {
+        {L"", 0},   {L"m", 0},   {L"R", 0},     {L"RR", 0},      {L"r", 1},      {L"mrx", 1},
+        {L"rr", 1}, {L"rR", 2},  {L"Rr", 2},    {L"mRxr", 2},    {L"q r", 1},    {L"Q", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.options));
+        EXPECT_EQ(RebootModeFor(c.options), c.mode);
+    }
+}
+
+// Basic UI is asked first, so with both letters the basic UI command line wins.
+TEST_F(InstallPhaseTest, EachItemTakesTheCommandLineOfTheRunMode) {
+    const struct {
+        const wchar_t* generalOptions;
+        const wchar_t* commandLine;
+    } cases[] = {
+        {L"q", L"no ui"},     {L"b", L"basic"}, {L"bq", L"basic"}, {L"qb", L"basic"},
+        {L"", L"full"},       {L"Q", L"full"},  {L"B", L"full"},   {L"xqx", L"no ui"},
+    };
+    Prerequisite& prereq = AddFromPackage(L"A");
+    prereq.CommandLine = L"full";
+    prereq.BasicUiCommandLine = L"basic";
+    prereq.NoUiCommandLine = L"no ui";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.generalOptions));
+        config_.General.Options = c.generalOptions;
+        PrepareLaunchList(session_);
+        ASSERT_EQ(launcher_.items().size(), 1u);
+        EXPECT_EQ(launcher_.items()[0].commandLine, c.commandLine);
+    }
+}
+
+// Only prerequisites to install from the package or from a downloaded file get an item, in
+// configuration order; only a downloaded one has its command line expanded.
+TEST_F(InstallPhaseTest, TheLaunchListHoldsWhatIsToBeInstalledNow) {
+    const WString expandedCommand = ExpandText(L"[SystemFolder]x", false);
+    ASSERT_EQ(expandedCommand.find(L"[SystemFolder]"), WString::npos);
+
+    AddFound(L"Found", L"m");
+    Prerequisite& package = AddFromPackage(L"Package", L"rR");
+    package.NoUiCommandLine = L"[SystemFolder]x";
+    Prerequisite& pending = AddFromPackage(L"Pending");
+    pending.LocationKind = location_kind::Url;
+    pending.Location = L"http://127.0.0.1/pending.exe";
+    pending.State = prereq_state::Download;
+    Prerequisite& site = AddFromPackage(L"Site");
+    site.LocationKind = location_kind::OpenSite;
+    site.Location = L"http://127.0.0.1/";
+    site.State = prereq_state::OpenSite;
+    AddFromPackage(L"Unsupported").State = prereq_state::Unsupported;
+    Prerequisite& downloaded = AddFromPackage(L"Downloaded", L"r");
+    downloaded.LocationKind = location_kind::Url;
+    downloaded.Location = L"http://127.0.0.1/files/setup.exe";
+    downloaded.Folder = L"sub?renamed.exe";
+    downloaded.State = prereq_state::Download;
+    downloaded.IsDownloaded = true;
+    downloaded.NoUiCommandLine = L"[SystemFolder]x";
+    Prerequisite& local = AddFromPackage(L"Local");
+    local.LocationKind = location_kind::Url;
+    local.Location = L"file:///C:/pkgs/a.exe";
+    local.State = prereq_state::Download;
+    local.IsDownloaded = true;
+    Prerequisite& localUpper = AddFromPackage(L"LocalUpper");
+    localUpper.LocationKind = location_kind::Url;
+    localUpper.Location = L"FILE://C:/pkgs/sub/b.exe";
+    localUpper.State = prereq_state::Download;
+    localUpper.IsDownloaded = true;
+    Prerequisite& share = AddFromPackage(L"Share");
+    share.LocationKind = location_kind::Url;
+    share.Location = L"file://server/share/c.exe";
+    share.State = prereq_state::Download;
+    share.IsDownloaded = true;
+    AddFromPackage(L"Absolute", L"", 0, L"D:\\media\\setup.exe");
+
+    const struct {
+        const wchar_t* name;
+        std::wstring setupPath;
+        std::wstring commandLine;
+        std::int32_t rebootMode;
+        std::int32_t prerequisiteIndex;
+    } expected[] = {
+        {L"Package", folder_ / L"rec.exe", L"[SystemFolder]x", 2, 1},
+        {L"Downloaded", LocalPathFor(config_, downloaded.Location, downloaded.Folder), expandedCommand, 1, 5},
+        {L"Local", L"C:\\pkgs\\a.exe", L"--exit 0 Local", 0, 6},
+        {L"LocalUpper", L"C:\\pkgs\\sub\\b.exe", L"--exit 0 LocalUpper", 0, 7},
+        // The host form of a file address names a share, not a folder below the current one.
+        {L"Share", L"\\\\server\\share\\c.exe", L"--exit 0 Share", 0, 8},
+        {L"Absolute", L"D:\\media\\setup.exe", L"--exit 0 Absolute", 0, 9},
+    };
+    // A second preparation starts the list afresh.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        PrepareLaunchList(session_);
+        ASSERT_EQ(launcher_.items().size(), std::size(expected));
+        for (size_t i = 0; i < std::size(expected); ++i) {
+            SCOPED_TRACE(test::WideToUtf8(expected[i].name));
+            const LaunchItem& item = launcher_.items()[i];
+            EXPECT_EQ(item.prerequisiteName, expected[i].name);
+            EXPECT_EQ(item.retValPropName, expected[i].name);
+            EXPECT_EQ(item.setupPath, expected[i].setupPath);
+            EXPECT_EQ(item.commandLine, expected[i].commandLine);
+            EXPECT_EQ(item.rebootMode, expected[i].rebootMode);
+            EXPECT_EQ(item.prerequisiteIndex, expected[i].prerequisiteIndex);
+            EXPECT_EQ(item.returnCode, 0u);
+        }
+    }
+    EXPECT_EQ(LocalPathFor(config_, downloaded.Location, downloaded.Folder),
+              config_.ResolvedDownloadFolder() + L"sub\\renamed.exe");
+}
+
+TEST_F(InstallPhaseTest, TheSinkHearsOfEachItemBeforeItRuns) {
+    AddFound(L"Found");
+    AddFromPackage(L"A");
+    AddFromPackage(L"B");
+    AddFromPackage(L"C");
+    RecordingSink sink = MakeSink();
+    EXPECT_EQ(RunInstallPhase(session_, &sink), install_result::Done);
+    EXPECT_EQ(sink.events, (Events{"steps 3 0", "status Installing A kind 9 0 after 0",
+                                   "status Installing B kind 9 0 after 1", "status Installing C kind 9 0 after 2"}));
+    EXPECT_EQ(Runs(), (Names{"A", "B", "C"}));
+    EXPECT_FALSE(session_.RebootRequired());
+}
+
+TEST_F(InstallPhaseTest, NothingToRunIsDone) {
+    AddFound(L"Found", L"m");
+    RecordingSink sink = MakeSink();
+    EXPECT_EQ(RunInstallPhase(session_, &sink), install_result::Done);
+    EXPECT_EQ(sink.events, (Events{"steps 0 0"}));
+    EXPECT_EQ(RunInstallPhase(session_, nullptr), install_result::Done);
+    EXPECT_TRUE(Runs().empty());
+}
+
+// A failed mandatory prerequisite stops the phase; any other failure is only in the store.
+// The mandatory letter is read from the failed item's own prerequisite, which is not the
+// item's position in the launch list once a found prerequisite was skipped.
+TEST_F(InstallPhaseTest, OnlyAMandatoryFailureStopsThePhase) {
+    const struct {
+        const char* name;
+        const wchar_t* failingOptions;
+        bool missingInstaller;
+        bool withSink;
+        std::int32_t result;
+        Names runs;
+        Events events;
+    } cases[] = {
+        {"mandatory", L"m", false, true, 1603, {"A", "B"},
+         {"steps 3 0", "status Installing A kind 9 0 after 0", "status Installing B kind 9 0 after 1",
+          "error B E0000024 0"}},
+        {"mandatory missing installer", L"xm", true, true, 1603, {"A"},
+         {"steps 3 0", "status Installing A kind 9 0 after 0", "status Installing B kind 9 0 after 1",
+          "error B E0000024 0"}},
+        {"not mandatory", L"M", false, true, 0, {"A", "B", "C"},
+         {"steps 3 0", "status Installing A kind 9 0 after 0", "status Installing B kind 9 0 after 1",
+          "status Installing C kind 9 0 after 2"}},
+        {"not mandatory missing installer", L"", true, true, 0, {"A", "C"},
+         {"steps 3 0", "status Installing A kind 9 0 after 0", "status Installing B kind 9 0 after 1",
+          "status Installing C kind 9 0 after 1"}},
+        {"mandatory, silent", L"m", false, false, 1603, {"A", "B"}, {}},
+        {"not mandatory, silent", L"", false, false, 0, {"A", "B", "C"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config_.Prerequisites.clear();
+        DeleteFileW((folder_ / L"rec.exe.calls").c_str());
+        store_.DeleteKey();
+        const bool mandatory = std::wstring(c.failingOptions).find(L'm') != std::wstring::npos;
+        AddFound(L"Found", L"m");
+        AddFromPackage(L"A", mandatory ? L"" : L"m");
+        AddFromPackage(L"B", c.failingOptions, 1, c.missingInstaller ? L"missing.exe" : L"rec.exe");
+        AddFromPackage(L"C", L"m", 0);
+        RecordingSink sink = MakeSink();
+        EXPECT_EQ(RunInstallPhase(session_, c.withSink ? &sink : nullptr), c.result);
+        EXPECT_EQ(Runs(), c.runs);
+        EXPECT_EQ(sink.events, c.events);
+        EXPECT_EQ(Stored(L"B"), c.missingInstaller ? "2" : "1");
+        EXPECT_EQ(Stored(L"C"), c.result == 0 ? "0" : "<none>");
+        EXPECT_FALSE(session_.RebootRequired());
+    }
+}
+
+// An empty SetupFile resolves to the extraction folder itself. A folder is no installer: it
+// is a failed start like a missing file, not a folder window that the run would wait for.
+TEST_F(InstallPhaseTest, AFolderIsAFailedStartNotAnOpenedWindow) {
+    const std::wstring subFolder = folder_ / L"sub";
+    ASSERT_TRUE(CreateDirectoryW(subFolder.c_str(), nullptr));
+    AddFromPackage(L"Empty", L"", 0, L"");
+    AddFromPackage(L"Sub", L"", 0, L"sub");
+    AddFromPackage(L"Absolute", L"", 0, subFolder.c_str());
+    AddFromPackage(L"A");
+    EXPECT_EQ(RunInstallPhase(session_, nullptr), install_result::Done);
+    EXPECT_EQ(launcher_.items()[0].setupPath, folder_.path() + L"\\");
+    for (const wchar_t* name : {L"Empty", L"Sub", L"Absolute"}) {
+        SCOPED_TRACE(test::WideToUtf8(name));
+        EXPECT_EQ(Stored(name), "2");
+    }
+    EXPECT_EQ(Runs(), (Names{"A"}));
+}
+
+// A cancel is noticed between items: the installer that runs is never interrupted.
+TEST_F(InstallPhaseTest, ACancelStopsBeforeTheNextItem) {
+    const struct {
+        int cancelAfterStatuses;
+        Names runs;
+        Events events;
+    } cases[] = {
+        {0, {}, {"steps 2 0"}},
+        {1, {"A"}, {"steps 2 0", "status Installing A kind 9 0 after 0"}},
+    };
+    AddFromPackage(L"A");
+    AddFromPackage(L"B");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cancelAfterStatuses);
+        DeleteFileW((folder_ / L"rec.exe.calls").c_str());
+        RecordingSink sink = MakeSink();
+        sink.cancelAfterStatuses = c.cancelAfterStatuses;
+        EXPECT_EQ(RunInstallPhase(session_, &sink), install_result::Cancelled);
+        EXPECT_EQ(Runs(), c.runs);
+        EXPECT_EQ(sink.events, c.events);
+    }
+}
+
+// Windows is ending the session: nothing more is launched, and that is no failure.
+TEST_F(InstallPhaseTest, NothingIsLaunchedWhileWindowsIsEnding) {
+    AddFromPackage(L"A", L"m");
+    session_.rebootInProgress = true;
+    RecordingSink sink = MakeSink();
+    EXPECT_EQ(RunInstallPhase(session_, &sink), install_result::Done);
+    EXPECT_EQ(sink.events, (Events{"steps 1 0"}));
+    EXPECT_TRUE(Runs().empty());
+}
+
+// Every launch reaches the store, but the first code under a name is the one kept.
+TEST_F(InstallPhaseTest, TheFirstResultUnderASharedNameIsKept) {
+    AddFromPackage(L"A", L"", 5).RetValPropName = L"SHARED";
+    AddFromPackage(L"B", L"", 0).RetValPropName = L"SHARED";
+    AddFromPackage(L"C", L"", 9).RetValPropName = L"";
+    AddFromPackage(L"D", L"", 4).RetValPropName = L"";
+    EXPECT_EQ(RunInstallPhase(session_, nullptr), install_result::Done);
+    EXPECT_EQ(Runs(), (Names{"A", "B", "C", "D"}));
+    EXPECT_EQ(Stored(L"SHARED"), "5");
+    EXPECT_EQ(Stored(L""), "9");
+    EXPECT_EQ(launcher_.items()[1].returnCode, 0u);
+    EXPECT_EQ(launcher_.items()[3].returnCode, 4u);
+}
+
+TEST_F(InstallPhaseTest, RunItemOutsideTheLaunchListThrowsBounds) {
+    AddFromPackage(L"A");
+    PrepareLaunchList(session_);
+    for (size_t index : {size_t{1}, size_t{2}, static_cast<size_t>(-1)}) {
+        SCOPED_TRACE(index);
+        try {
+            RunItem(launcher_, index, true);
+            ADD_FAILURE() << "no exception";
+        } catch (const HResultException& e) {
+            EXPECT_EQ(e.code(), hresult::Bounds);
+        }
+    }
+    EXPECT_TRUE(Runs().empty());
+    EXPECT_FALSE(session_.RebootRequired());
+}
