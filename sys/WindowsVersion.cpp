@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "platform/core/SystemLibrary.h"
+#include "sys/ModulePath.h"
 #include "platform/core/UniqueHandle.h"
 #include "sys/FileVersion.h"
 #include "sys/VersionResource.h"
@@ -42,20 +43,6 @@ IsWow64ProcessFn LookUpIsWow64Process() {
     HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
     return reinterpret_cast<IsWow64ProcessFn>(
         reinterpret_cast<void (*)()>(kernel ? ::GetProcAddress(kernel, "IsWow64Process") : nullptr));
-}
-
-WString ModulePath(HMODULE module) {
-    WString path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return WString();
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        if (path.size() >= 32768) return WString();
-        path.resize(path.size() * 2);
-    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/core/LoggerText.h"
 #include "sys/FileOperations.h"
+#include "sys/ModulePath.h"
 #include "sys/Path.h"
 #include "sys/WindowsVersion.h"
 
@@ -10,7 +11,6 @@ bool LoggingEnabled = false;
 namespace {
 
 constexpr wchar_t kLogFolderName[] = L"VANDREL_LOGS";
-constexpr size_t kLongestModulePath = 32768;
 
 WString WithLogExtension(const WString& path) {
     size_t dot = path.rfind(L'.');
@@ -28,28 +28,13 @@ bool CreateLogFolder(const WString& folder) {
     return ::CreateDirectoryW(ToExtendedPath(folder).c_str(), const_cast<SECURITY_ATTRIBUTES*>(LogFolderSecurity()));
 }
 
-WString ExecutablePath() {
-    // Read in full: a package unpacked deep in a folder tree may lie beyond 260 characters.
-    WString path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return WString();
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        if (path.size() >= kLongestModulePath) return WString();
-        path.resize(path.size() * 2);
-    }
-}
-
 void DebugText(const WString& text) { ::OutputDebugStringW(text.c_str()); }
 
 }  // namespace
 
 LogLocations CurrentLogLocations() {
     LogLocations locations;
-    locations.executablePath = ExecutablePath();
+    locations.executablePath = ModulePath();
     locations.commonAppDataKnown = CommonAppDataFolder(locations.commonAppData);
     locations.tempFolder = GetTempFolder();
     return locations;
