@@ -1,8 +1,8 @@
 #include "config/Prerequisite.h"
-#include "platform/core/DecimalText.h"
 
 #include "config/IniValues.h"
 #include "config/ParseInteger.h"
+#include "platform/core/DecimalText.h"
 
 namespace {
 

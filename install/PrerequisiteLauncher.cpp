@@ -1,5 +1,4 @@
 #include "install/PrerequisiteLauncher.h"
-#include "platform/core/DecimalText.h"
 
 #include <windows.h>
 
@@ -14,6 +13,7 @@
 #include "install/InstallPackageFile.h"
 #include "install/ProcessExecution.h"
 #include "install/QuietCommandLine.h"
+#include "platform/core/DecimalText.h"
 #include "platform/core/HResultException.h"
 #include "platform/core/Logger.h"
 #include "platform/core/SystemMessageText.h"

@@ -1,11 +1,11 @@
 #include "prereq/FileSearch.h"
-#include "platform/core/DecimalText.h"
 
 #include <windows.h>
 
 #include <string>
 
 #include "config/ParseInteger.h"
+#include "platform/core/DecimalText.h"
 #include "platform/core/SystemLibrary.h"
 #include "platform/core/UniqueHandle.h"
 #include "prereq/ExpandText.h"

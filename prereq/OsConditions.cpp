@@ -1,8 +1,8 @@
 #include "prereq/OsConditions.h"
-#include "platform/core/DecimalText.h"
 
 #include <windows.h>
 
+#include "platform/core/DecimalText.h"
 #include "platform/core/Logger.h"
 #include "prereq/RunningOsFacts.h"
 

@@ -1,4 +1,5 @@
 #include "prereq/OsNames.h"
+
 #include "platform/core/DecimalText.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "prereq/RegistrySearch.h"
-#include "platform/core/DecimalText.h"
 
 #include <cstring>
 #include <vector>
 
+#include "platform/core/DecimalText.h"
 #include "prereq/RegistryPath.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "prereq/VersionNumber.h"
+
 #include "platform/core/DecimalText.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/core/LoggerText.h"
+
 #include "platform/core/DecimalText.h"
 
 #include <cpuid.h>

@@ -1,8 +1,8 @@
 #include "platform/core/SystemMessageText.h"
-#include "platform/core/DecimalText.h"
 
 #include <windows.h>
 
+#include "platform/core/DecimalText.h"
 #include "platform/core/UniqueHandle.h"
 
 WString SystemMessageText(uint32_t code) {
