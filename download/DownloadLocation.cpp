@@ -1,9 +1,5 @@
 #include "download/DownloadLocation.h"
 
-#include <cwctype>
-
-#include "config/ChainerConfig.h"
-#include "sys/FileOperations.h"
 #include "sys/Path.h"
 
 namespace {
@@ -17,12 +13,6 @@ bool IsSeparator(wchar_t c) {
         default:
             return false;
     }
-}
-
-bool StartsWithNoCase(const WString& text, const wchar_t* prefix) {
-    for (size_t i = 0; prefix[i]; ++i)
-        if (i >= text.size() || std::towlower(text[i]) != std::towlower(prefix[i])) return false;
-    return true;
 }
 
 }  // namespace
@@ -65,20 +55,4 @@ WString LocalPathFor(const WString& downloadFolder, const WString& url, const WS
     if (path.empty() || path.back() != L'\\') path += L'\\';
     path += fileName.empty() ? FileNameFromUrl(url) : fileName;
     return path;
-}
-
-WString LocalPathFor(ChainerConfig& config, const WString& url, const WString& folder) {
-    return LocalPathFor(config.ResolvedDownloadFolder(), url, folder);
-}
-
-bool IsAlreadyDownloaded(const WString& downloadFolder, const WString& url, std::int32_t expectedSize,
-                         const WString& folder) {
-    if (StartsWithNoCase(url, L"file://")) return true;
-    FileInfo info;
-    if (GetFileInfo(LocalPathFor(downloadFolder, url, folder), &info) != 0) return false;
-    return expectedSize == 0 || info.size == static_cast<std::uint32_t>(expectedSize);
-}
-
-bool IsAlreadyDownloaded(ChainerConfig& config, const WString& url, std::int32_t expectedSize, const WString& folder) {
-    return IsAlreadyDownloaded(config.ResolvedDownloadFolder(), url, expectedSize, folder);
 }

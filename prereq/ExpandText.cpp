@@ -1,43 +1,8 @@
 #include "prereq/ExpandText.h"
 
-#include <windows.h>
-
-#include "prereq/FolderProperty.h"
-#include "prereq/MachineFolderLookups.h"
-#include "prereq/RegistryPath.h"
-#include "prereq/RegistrySearch.h"
-
 namespace {
 
 wchar_t ClosingCharacter(wchar_t opening) { return opening == L'[' ? L']' : opening; }
-
-// "root\key\value": the key is the text between the first and the last "\", so "HKCU\Name"
-// reads a value of the root key itself.
-WString ReadRegistryReference(const WString& path, bool use64) {
-    WString keyPath, valueName;
-    if (!SplitValuePath(path, keyPath, valueName)) return WString();
-    if (keyPath.find(L'\\') == WString::npos) keyPath += L'\\';
-    RegKeyHandle key = OpenRegistryPath(keyPath, KEY_QUERY_VALUE | (use64 ? KEY_WOW64_64KEY : 0));
-    WString text;
-    if (!key || !ReadRegistryValueText(key.get(), valueName, text)) return WString();
-    return text;
-}
-
-class MachineReferenceResolver : public ReferenceResolver {
-public:
-    explicit MachineReferenceResolver(bool use64) : use64_(use64) {}
-    bool FolderProperty(const WString& name, WString& folder) const override {
-        return ResolveFolderProperty(name, use64_, folder);
-    }
-    WString EnvironmentVariable(const WString& name) const override {
-        WString value;
-        return MachineFolderLookups().EnvironmentVariable(name, value) ? value : WString();
-    }
-    WString RegistryValue(const WString& path) const override { return ReadRegistryReference(path, use64_); }
-
-private:
-    bool use64_;
-};
 
 }  // namespace
 
@@ -79,12 +44,4 @@ WString ExpandReferences(const WString& text, const ReferenceResolver& resolver,
         }
         position = close + 1;
     }
-}
-
-WString ExpandText(const WString& text, bool use64) {
-    return ExpandReferences(text, MachineReferenceResolver(use64));
-}
-
-WString ExpandLocationText(const WString& text) {
-    return ExpandReferences(text, MachineReferenceResolver(false), true);
 }

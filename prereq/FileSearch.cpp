@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "config/ParseInteger.h"
 #include "platform/core/DecimalText.h"
 #include "platform/core/SystemLibrary.h"
 #include "platform/core/UniqueHandle.h"
@@ -16,9 +15,6 @@
 namespace {
 
 constexpr DWORD kDriveStringsChars = 100;
-
-// The first "?" after the first character; npos without a marker.
-size_t MarkerPosition(const WString& text) { return text.size() < 2 ? WString::npos : text.find(L'?', 1); }
 
 // The four 16-bit halves, most significant first.
 WString VersionText(uint32_t versionMs, uint32_t versionLs) {
@@ -33,24 +29,6 @@ bool Exists(const WString& pattern) {
 }
 
 }  // namespace
-
-bool SearchesEveryFixedDrive(const WString& searchString) {
-    const WString pathPart = searchString.substr(0, MarkerPosition(searchString));
-    return pathPart.find_first_of(L"\\]%!") == WString::npos;
-}
-
-std::vector<WString> FileSearchCandidates(const WString& searchString, const std::vector<WString>& fixedDriveRoots) {
-    if (!SearchesEveryFixedDrive(searchString)) return {searchString};
-    std::vector<WString> candidates;
-    for (const WString& root : fixedDriveRoots) candidates.push_back(root + searchString);
-    return candidates;
-}
-
-void SplitDepthMarker(const WString& candidate, WString& path, std::int32_t& depth) {
-    const size_t marker = MarkerPosition(candidate);
-    path = candidate.substr(0, marker);
-    depth = marker == WString::npos ? 0 : ParseInteger(candidate.substr(marker + 1));
-}
 
 std::vector<WString> FixedDriveRoots() {
     WString buffer(kDriveStringsChars, L'\0');

@@ -14,3 +14,7 @@ export WINEPREFIX="$PWD/build/debug/wineprefix"
 wineserver -p 2>/dev/null || true
 trap 'WINEPREFIX="$PWD/build/debug/wineprefix" wineserver -k 2>/dev/null || true' EXIT
 ctest --preset debug
+# The decision modules once more, built by the host compiler under the sanitizers.
+cmake --preset native >/dev/null
+cmake --build --preset native
+ctest --preset native

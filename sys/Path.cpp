@@ -1,13 +1,10 @@
 #include "sys/Path.h"
 
-#include <windows.h>
-
 #include <string_view>
 
 namespace {
 
 constexpr size_t kExtendedThreshold = 248;
-constexpr size_t kRemoveThreshold = 260;
 // Constants, not string objects: the logger's exit-time line may reach these helpers
 // during static destruction, when another file's string objects could already be gone.
 constexpr std::wstring_view kExtended = L"\\\\?\\";
@@ -70,7 +67,7 @@ std::vector<WString> SplitPathComponents(const WString& path) {
     WString rest = path;
     WString prefix;
     if (StartsWith(rest, kExtended)) {
-        prefix = rest.find(kExtendedUnc) != WString::npos ? kExtendedUnc : kExtended;
+        prefix = StartsWith(rest, kExtendedUnc) ? kExtendedUnc : kExtended;
         rest = rest.substr(prefix.size());
     }
     // A UNC root keeps its leading pair of backslashes; the extended UNC form has dropped them.
@@ -99,10 +96,4 @@ WString NormalizePath(const WString& path) {
         result += component;
     }
     return result;
-}
-
-bool RemoveFolderLong(const WString& folder) {
-    if (folder.size() < kRemoveThreshold) return ::RemoveDirectoryW(folder.c_str()) != FALSE;
-    WString extended = HasExtendedPrefix(folder) ? folder : WString(kExtended) + folder;
-    return ::RemoveDirectoryW(extended.c_str()) != FALSE;
 }

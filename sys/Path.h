@@ -3,7 +3,7 @@
 
 #include "platform/core/WString.h"
 
-// Path text helpers. Everything but RemoveFolderLong is pure text work.
+// Path text helpers. Everything but RemoveFolderLong (in its own file) is pure text work.
 
 // "\\?\" / "\\?\UNC\" in front of a path of 248 characters or more (folder creation's limit).
 WString ToExtendedPath(const WString& path);
