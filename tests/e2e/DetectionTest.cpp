@@ -65,22 +65,6 @@ Decisions SplitDecisions(const std::vector<std::wstring>& log) {
                                          << shown(actual, at) << "\nlog:\n" << dump;
 }
 
-DWORD RunMsiexec(const std::wstring& arguments) {
-    std::wstring commandLine = L"msiexec.exe " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return GetLastError();
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return code;
-}
-
 std::wstring MsiPath(const std::wstring& file) { return test::BinaryFolder() + L"\\fixtures\\msi\\" + file; }
 
 // What the exclusion lists below are written for: Wine shows a 32-bit process Windows 7 SP1
@@ -132,13 +116,13 @@ protected:
         ASSERT_TRUE(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) << wait;
         holdsTurn_ = true;
         ASSERT_TRUE(test::Exists(MsiPath(kFixtureMsi)));
-        ASSERT_EQ(RunMsiexec(L"/i \"" + MsiPath(kFixtureMsi) + L"\" /qn"), 0u);
+        ASSERT_EQ(test::RunMsiexec(L"/i \"" + MsiPath(kFixtureMsi) + L"\" /qn"), 0u);
         installed_ = true;
     }
 
     void TearDown() override {
         if (installed_) {
-            EXPECT_EQ(RunMsiexec(L"/x \"" + MsiPath(kFixtureMsi) + L"\" /qn"), 0u);
+            EXPECT_EQ(test::RunMsiexec(L"/x \"" + MsiPath(kFixtureMsi) + L"\" /qn"), 0u);
         }
         if (holdsTurn_) ReleaseMutex(turn_);
         if (turn_) CloseHandle(turn_);

@@ -246,19 +246,7 @@ protected:
         InstallTest::TearDown();
     }
     static DWORD Uninstall() {
-        std::wstring commandLine = std::wstring(L"msiexec.exe /x ") + kProductCode + L" /qn";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process))
-            return GetLastError();
-        WaitForSingleObject(process.hProcess, 60000);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-        return code;
+        return test::RunCommand(std::wstring(L"msiexec.exe /x ") + kProductCode + L" /qn", 60000);
     }
 };
 

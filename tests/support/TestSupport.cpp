@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <shellapi.h>
 
 #include <atomic>
@@ -108,6 +109,40 @@ std::vector<std::wstring> ListFolder(const std::wstring& folder) {
     FindClose(find);
     return names;
 }
+
+std::wstring UniqueTestKey(const std::wstring& prefix) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return L"Software\\" + prefix + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+           Utf8ToWide(info ? info->name() : "none");
+}
+
+void RemoveTestKeyEverywhere(const std::wstring& key) {
+    DeleteRegTree(HKEY_CURRENT_USER, key);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, key, false);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, key, true);
+}
+
+bool TestKeyExistsAnywhere(const std::wstring& key) {
+    return RegKeyExists(HKEY_CURRENT_USER, key) || RegKeyExists(HKEY_LOCAL_MACHINE, key, false) ||
+           RegKeyExists(HKEY_LOCAL_MACHINE, key, true);
+}
+
+DWORD RunCommand(const std::wstring& commandLine, DWORD timeoutMs) {
+    std::wstring line = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return GetLastError();
+    WaitForSingleObject(process.hProcess, timeoutMs);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return code;
+}
+
+DWORD RunMsiexec(const std::wstring& arguments) { return RunCommand(L"msiexec.exe " + arguments); }
 
 std::wstring WineUncFolder() {
     wchar_t prefix[MAX_PATH];

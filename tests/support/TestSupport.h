@@ -35,6 +35,18 @@ void WriteUtf16File(const std::wstring& path, const std::wstring& text, bool crl
 std::wstring ReadUtf16File(const std::wstring& path);
 std::vector<std::wstring> ListFolder(const std::wstring& folder);
 
+// "Software\\<prefix>_<process>_<test name>": a key path of the running test alone (ctest runs
+// tests side by side in one registry). Removes it from HKCU and both views of HKLM.
+std::wstring UniqueTestKey(const std::wstring& prefix);
+void RemoveTestKeyEverywhere(const std::wstring& key);
+bool TestKeyExistsAnywhere(const std::wstring& key);
+
+// Runs a command line (the program found by the usual search) and waits for it: its exit code,
+// or the Windows error of a failed start.
+DWORD RunCommand(const std::wstring& commandLine, DWORD timeoutMs = INFINITE);
+// "msiexec.exe <arguments>" through RunCommand.
+DWORD RunMsiexec(const std::wstring& arguments);
+
 // Wine's folder that stands for the network: a folder <server>\<share> made inside it is
 // reachable as \\<server>\<share>. Empty outside Wine.
 std::wstring WineUncFolder();

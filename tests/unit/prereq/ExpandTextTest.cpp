@@ -81,17 +81,10 @@ TEST(ExpandReferences, OnePassLeftToRight) {
 // The real look-ups: environment and registry of this process and prefix.
 class ExpandTextOnMachine : public testing::Test {
 protected:
-    void SetUp() override {
-        key_ = L"Software\\ExpandTextTest_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-               test::Utf8ToWide(testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
+    void SetUp() override { key_ = test::UniqueTestKey(L"ExpandTextTest"); }
     void TearDown() override {
-        test::DeleteRegTree(HKEY_CURRENT_USER, key_);
-        test::DeleteRegTree(HKEY_LOCAL_MACHINE, key_, false);
-        test::DeleteRegTree(HKEY_LOCAL_MACHINE, key_, true);
-        EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, key_));
-        EXPECT_FALSE(test::RegKeyExists(HKEY_LOCAL_MACHINE, key_, false));
-        EXPECT_FALSE(test::RegKeyExists(HKEY_LOCAL_MACHINE, key_, true));
+        test::RemoveTestKeyEverywhere(key_);
+        EXPECT_FALSE(test::TestKeyExistsAnywhere(key_));
     }
     WString key_;
 };

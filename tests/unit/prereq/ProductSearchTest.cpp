@@ -35,23 +35,6 @@ constexpr FixturePackage kPackages[] = {
     {L"RelatedFixture-3.0.msi", L""},
 };
 
-// Runs msiexec and gives its exit code, or the error of a failed start.
-DWORD RunMsiexec(const WString& arguments) {
-    WString commandLine = L"msiexec.exe " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return GetLastError();
-    KernelHandle processHandle(process.hProcess);
-    KernelHandle threadHandle(process.hThread);
-    WaitForSingleObject(processHandle.get(), INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(processHandle.get(), &code);
-    return code;
-}
-
 WString PackagePath(const wchar_t* file) { return test::BinaryFolder() + L"\\fixtures\\msi\\" + file; }
 
 Strings Sorted(Strings values) {
@@ -72,7 +55,7 @@ protected:
         for (const FixturePackage& package : kPackages) {
             SCOPED_TRACE(test::WideToUtf8(package.file));
             ASSERT_TRUE(test::Exists(PackagePath(package.file)));
-            ASSERT_EQ(RunMsiexec(L"/i \"" + PackagePath(package.file) + L"\" /qn " + package.installProperties), 0u);
+            ASSERT_EQ(test::RunMsiexec(L"/i \"" + PackagePath(package.file) + L"\" /qn " + package.installProperties), 0u);
         }
         // Without a really advertised feature the advertised case would prove nothing.
         SystemLibrary msi(L"msi.dll");
@@ -84,7 +67,7 @@ protected:
 
     static void TearDownTestSuite() {
         for (const FixturePackage& package : kPackages)
-            EXPECT_EQ(RunMsiexec(L"/x \"" + PackagePath(package.file) + L"\" /qn"), 0u)
+            EXPECT_EQ(test::RunMsiexec(L"/x \"" + PackagePath(package.file) + L"\" /qn"), 0u)
                 << test::WideToUtf8(package.file);
         ReleaseMutex(turn_.get());
         turn_.reset();

@@ -44,16 +44,10 @@ Strings Sorted(Strings names) {
 // afterwards, so that tests running in parallel in one prefix never meet.
 class RegistrySearch : public testing::Test {
 protected:
-    void SetUp() override {
-        key_ = L"Software\\PrereqRegistryTest_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-               test::Utf8ToWide(testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
+    void SetUp() override { key_ = test::UniqueTestKey(L"PrereqRegistryTest"); }
     void TearDown() override {
-        test::DeleteRegTree(HKEY_CURRENT_USER, key_);
-        test::DeleteRegTree(HKEY_LOCAL_MACHINE, key_, false);
-        test::DeleteRegTree(HKEY_LOCAL_MACHINE, key_, true);
-        EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, key_));
-        EXPECT_FALSE(test::RegKeyExists(HKEY_LOCAL_MACHINE, key_, true));
+        test::RemoveTestKeyEverywhere(key_);
+        EXPECT_FALSE(test::TestKeyExistsAnywhere(key_));
     }
 
     // The test key as a search path under HKCU, with an optional tail.
