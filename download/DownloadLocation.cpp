@@ -1,10 +1,18 @@
 #include "download/DownloadLocation.h"
 
+#include <cwctype>
+
 #include "sys/Path.h"
 
 namespace {
 
 constexpr size_t kNameWindow = 40;
+
+bool StartsWithNoCase(const WString& text, const wchar_t* prefix) {
+    for (size_t i = 0; prefix[i]; ++i)
+        if (i >= text.size() || std::towlower(text[i]) != std::towlower(prefix[i])) return false;
+    return true;
+}
 
 bool IsSeparator(wchar_t c) {
     switch (c) {
@@ -16,6 +24,20 @@ bool IsSeparator(wchar_t c) {
 }
 
 }  // namespace
+
+bool IsFileUrl(const WString& url) { return StartsWithNoCase(url, L"file://"); }
+
+WString FileUrlPath(const WString& url) {
+    const bool threeSlashes = StartsWithNoCase(url, L"file:///");
+    WString path = url.substr(threeSlashes ? 8 : IsFileUrl(url) ? 7 : 0);
+    ReplaceSlashesWithBackslashes(path);
+    if (threeSlashes || !IsFileUrl(url)) return path;
+    // "file://server/share/x" names a share; left as "server\share\x" it would be taken
+    // relative to the current folder.
+    bool drivePath = path.size() > 1 && path[1] == L':';
+    if (!drivePath && !path.starts_with(L"\\\\")) path = L"\\\\" + path;
+    return path;
+}
 
 WString FileNameFromUrl(const WString& url) {
     if (url.empty()) return WString();

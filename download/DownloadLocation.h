@@ -14,6 +14,11 @@ WString LocalPathFor(ChainerConfig& config, const WString& url, const WString& f
 // The file name a URL gives its download; exposed for its own tests.
 WString FileNameFromUrl(const WString& url);
 
+// A "file://" address names a local file or a share that is used in place, not downloaded.
+bool IsFileUrl(const WString& url);
+// Its path: "file:///C:/a.exe" gives C:\a.exe, "file://server/share/a.exe" gives \\server\share\a.exe.
+WString FileUrlPath(const WString& url);
+
 // True for a "file://" URL (used in place) and for a file already at LocalPathFor with the
 // expected size (any size when expectedSize is 0).
 bool IsAlreadyDownloaded(const WString& downloadFolder, const WString& url, std::int32_t expectedSize,

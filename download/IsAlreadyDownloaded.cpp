@@ -1,22 +1,10 @@
 #include "download/DownloadLocation.h"
 
-#include <cwctype>
-
 #include "config/ChainerConfig.h"
 #include "sys/FileOperations.h"
 
 // The forms that look at the machine: the file system, and the configured download folder,
 // which the configuration resolves under the temporary folder.
-
-namespace {
-
-bool StartsWithNoCase(const WString& text, const wchar_t* prefix) {
-    for (size_t i = 0; prefix[i]; ++i)
-        if (i >= text.size() || std::towlower(text[i]) != std::towlower(prefix[i])) return false;
-    return true;
-}
-
-}  // namespace
 
 WString LocalPathFor(ChainerConfig& config, const WString& url, const WString& folder) {
     return LocalPathFor(config.ResolvedDownloadFolder(), url, folder);
@@ -24,7 +12,7 @@ WString LocalPathFor(ChainerConfig& config, const WString& url, const WString& f
 
 bool IsAlreadyDownloaded(const WString& downloadFolder, const WString& url, std::int32_t expectedSize,
                          const WString& folder) {
-    if (StartsWithNoCase(url, L"file://")) return true;
+    if (IsFileUrl(url)) return true;
     FileInfo info;
     if (GetFileInfo(LocalPathFor(downloadFolder, url, folder), &info) != 0) return false;
     return expectedSize == 0 || info.size == static_cast<std::uint32_t>(expectedSize);

@@ -1,7 +1,5 @@
 #include "install/InstallPhase.h"
 
-#include <cwctype>
-
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
 #include "download/DownloadLocation.h"
@@ -11,7 +9,6 @@
 #include "platform/core/FormatText.h"
 #include "prereq/ExpandText.h"
 #include "prereq/PrerequisiteEvaluation.h"
-#include "sys/Path.h"
 #include "ui/ProgressSink.h"
 
 namespace {
@@ -24,31 +21,9 @@ const WString& CommandLineFor(const ChainerConfig& config, const Prerequisite& p
     return prereq.CommandLine;
 }
 
-bool StartsWithNoCase(const WString& text, const wchar_t* prefix, size_t& length) {
-    size_t i = 0;
-    for (; prefix[i]; ++i)
-        if (i >= text.size() || std::towlower(text[i]) != std::towlower(prefix[i])) return false;
-    length = i;
-    return true;
-}
-
 // A "file://" address is used in place; anything else was downloaded into the download folder.
 WString DownloadedFilePath(ChainerConfig& config, const Prerequisite& prereq) {
-    size_t length = 0;
-    if (StartsWithNoCase(prereq.Location, L"file:///", length)) {
-        WString path = prereq.Location.substr(length);
-        ReplaceSlashesWithBackslashes(path);
-        return path;
-    }
-    if (StartsWithNoCase(prereq.Location, L"file://", length)) {
-        WString path = prereq.Location.substr(length);
-        ReplaceSlashesWithBackslashes(path);
-        // "file://server/share/x" names a share; left as "server\share\x" it would be taken
-        // relative to the current folder.
-        bool drivePath = path.size() > 1 && path[1] == L':';
-        if (!drivePath && !path.starts_with(L"\\\\")) path = L"\\\\" + path;
-        return path;
-    }
+    if (IsFileUrl(prereq.Location)) return FileUrlPath(prereq.Location);
     return LocalPathFor(config, prereq.Location, prereq.Folder);
 }
 

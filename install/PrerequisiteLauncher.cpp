@@ -4,7 +4,6 @@
 
 #include <exception>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "app/InterbootContext.h"
@@ -18,24 +17,13 @@
 #include "platform/core/Logger.h"
 #include "platform/core/SystemMessageText.h"
 #include "platform/core/UniqueHandle.h"
+#include "sys/FileOperations.h"
 #include "sys/Path.h"
 
 namespace {
 
 constexpr DWORD kDeploymentFailed = ERROR_FUNCTION_FAILED;  // 1627
 constexpr DWORD kPauseAfterRebootOrCrashMs = 2000;
-
-wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-// The file name ends in "." and exactly this (lower-case) extension, ignoring case.
-bool HasExtension(const WString& path, std::wstring_view extension) {
-    const WString fileName = FileNameOf(path);
-    const size_t dot = fileName.rfind(L'.');
-    if (dot == WString::npos || fileName.size() - dot - 1 != extension.size()) return false;
-    for (size_t i = 0; i < extension.size(); ++i)
-        if (AsciiLower(fileName[dot + 1 + i]) != extension[i]) return false;
-    return true;
-}
 
 bool IsDeploymentPackage(const WString& normalizedPath) {
     return HasExtension(normalizedPath, L"msix") || HasExtension(normalizedPath, L"msixbundle") ||
@@ -73,13 +61,6 @@ bool DeployOnOwnThread(const WString& packagePath) {
     if (::WaitForSingleObject(thread.get(), INFINITE) != WAIT_OBJECT_0) ThrowLastError();
     if (run.failure) std::rethrow_exception(run.failure);
     return run.succeeded;
-}
-
-// The shell would open a folder in a window and, under Wine, wait for that window to close:
-// an empty SetupFile names the extraction folder itself, and that is no installer.
-bool IsFolder(const WString& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // Windows asks for a restart, or the installer crashed: give the system a moment to settle.
@@ -122,7 +103,9 @@ bool PrerequisiteLauncher::LaunchWith(std::size_t index, bool asLocalSystem) {
     if (IsDeploymentPackage(normalizedPath)) {
         item.returnCode = DeployOnOwnThread(normalizedPath) ? 0 : kDeploymentFailed;
         started = item.returnCode == 0;
-    } else if (IsFolder(normalizedPath)) {
+    } else if (FolderExists(normalizedPath)) {
+        // The shell would open a folder in a window and, under Wine, wait for that window to
+        // close: an empty SetupFile names the extraction folder itself, and that is no installer.
         item.returnCode = ERROR_FILE_NOT_FOUND;
     } else {
         // Without a process handle from the shell the code stays as it was.

@@ -201,3 +201,8 @@ bool CommonAppDataFolder(WString& folder) {
     if (found) folder = buffer;
     return found != FALSE;
 }
+
+bool FolderExists(const WString& path) {
+    DWORD attributes = ::GetFileAttributesW(ToExtendedPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}

@@ -45,3 +45,6 @@ void RemoveFolderAndParents(const WString& folder, const WString& stop);
 
 // The all-users application data folder; false when the shell cannot tell.
 bool CommonAppDataFolder(WString& folder);
+
+// The path names an existing folder (long paths included).
+bool FolderExists(const WString& path);

@@ -58,6 +58,18 @@ WString FileNameOf(const WString& path) {
     return slash == WString::npos ? path : path.substr(slash + 1);
 }
 
+bool HasExtension(const WString& path, std::wstring_view lowerCaseExtension) {
+    const WString fileName = FileNameOf(path);
+    const size_t dot = fileName.rfind(L'.');
+    if (dot == WString::npos || fileName.size() - dot - 1 != lowerCaseExtension.size()) return false;
+    for (size_t i = 0; i < lowerCaseExtension.size(); ++i) {
+        wchar_t c = fileName[dot + 1 + i];
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+        if (c != lowerCaseExtension[i]) return false;
+    }
+    return true;
+}
+
 void ReplaceSlashesWithBackslashes(WString& text) {
     for (wchar_t& c : text)
         if (c == L'/') c = L'\\';

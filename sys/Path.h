@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 #include <vector>
 
 #include "platform/core/WString.h"
@@ -15,6 +16,8 @@ void EnsureTrailingBackslash(WString& text);
 WString FolderOf(const WString& path);
 // Text after the last "\"; the whole text when there is none.
 WString FileNameOf(const WString& path);
+// The file name ends in "." and exactly this extension (given in lower case), ignoring case.
+bool HasExtension(const WString& path, std::wstring_view lowerCaseExtension);
 // For paths taken from "file://" addresses.
 void ReplaceSlashesWithBackslashes(WString& text);
 // The first component is the root: "C:" or "\\server", with any extended prefix kept on it.

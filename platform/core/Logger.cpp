@@ -19,11 +19,6 @@ WString WithLogExtension(const WString& path) {
     return path.substr(0, dot + 1) + L"LOG";
 }
 
-bool IsFolder(const WString& path) {
-    DWORD attributes = ::GetFileAttributesW(ToExtendedPath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool CreateLogFolder(const WString& folder) {
     return ::CreateDirectoryW(ToExtendedPath(folder).c_str(), const_cast<SECURITY_ATTRIBUTES*>(LogFolderSecurity()));
 }
@@ -56,7 +51,7 @@ WString LogCandidatePath(int k, const LogLocations& locations) {
         EnsureTrailingBackslash(folder);
         folder += kLogFolderName;
         // A folder that exists keeps its own security; a new one inherits its parent's.
-        if (!IsFolder(folder) && !CreateLogFolder(folder) && !IsFolder(folder)) return WString();
+        if (!FolderExists(folder) && !CreateLogFolder(folder) && !FolderExists(folder)) return WString();
         return folder + L"\\" + name;
     }
     case 1:
