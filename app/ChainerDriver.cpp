@@ -45,6 +45,7 @@ const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
 // restart is pending, the final re-evaluation and check. 0, or 1 when the check fails.
 int InstallSilently(InstallSession& session) {
     if (LoggingEnabled) Logger::WriteLine(L"Starting installing prerequisites in silent mode.");
+    session.RunDownloadPhase(nullptr);
     session.RunInstallPhase(nullptr);
     if (session.RebootRequired()) return 0;
     session.RunFinalReevaluation();

@@ -2,6 +2,7 @@
 
 #include "config/ChainerConfig.h"
 #include "download/DownloadLocation.h"
+#include "download/DownloadManager.h"
 #include "install/InstallPhase.h"
 #include "install/PrerequisiteLauncher.h"
 #include "prereq/PrerequisiteEvaluation.h"
@@ -10,12 +11,15 @@ InstallSession::InstallSession(ChainerConfig& config, PackageExtractor& extracto
     : config_(config),
       extractor_(extractor),
       interboot_(interboot),
+      downloads_(std::make_unique<DownloadManager>(*this, config.ResolvedDownloadFolder())),
       launcher_(std::make_unique<PrerequisiteLauncher>(interboot, *this)) {}
 
 InstallSession::~InstallSession() = default;
 
 bool InstallSession::RebootRequired() const { return launcher_->rebootRequired; }
 bool InstallSession::RebootRefused() const { return launcher_->rebootRefused; }
+
+std::int32_t InstallSession::RunDownloadPhase(ProgressSink* sink) { return downloads_->RunDownloadPhase(sink); }
 
 std::int32_t InstallSession::RunInstallPhase(ProgressSink* sink) { return ::RunInstallPhase(*this, sink); }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 class ChainerConfig;
+class DownloadManager;
 class InterbootContext;
 class PackageExtractor;
 class PrerequisiteLauncher;
@@ -25,6 +26,8 @@ public:
     // Re-evaluates one prerequisite: true when an acceptable version is now installed.
     virtual bool IsPrerequisiteFound(std::size_t index);
 
+    // 0 (also after a cancel) or 1603 (a file rejected, a mandatory download failed). No sink: silent.
+    std::int32_t RunDownloadPhase(ProgressSink* sink);
     // 0, 1602 (cancelled) or 1603 (a mandatory failure or a restart). No sink: silent.
     std::int32_t RunInstallPhase(ProgressSink* sink);
 
@@ -36,6 +39,7 @@ public:
     PackageExtractor& extractor() { return extractor_; }
     InterbootContext& interboot() { return interboot_; }
     PrerequisiteLauncher& launcher() { return *launcher_; }
+    DownloadManager& downloads() { return *downloads_; }
 
     // Left by the reboot handling on the launcher; they only ever go from false to true.
     bool RebootRequired() const;
@@ -47,5 +51,7 @@ private:
     ChainerConfig& config_;
     PackageExtractor& extractor_;
     InterbootContext& interboot_;
+    // Destroyed after the launcher; its end removes the downloads the run did not keep.
+    std::unique_ptr<DownloadManager> downloads_;
     std::unique_ptr<PrerequisiteLauncher> launcher_;
 };

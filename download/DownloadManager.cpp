@@ -1,0 +1,131 @@
+#include "download/DownloadManager.h"
+
+#include <windows.h>
+
+#include "app/InstallSession.h"
+#include "config/ChainerConfig.h"
+#include "download/DigestMatches.h"
+#include "download/DownloadCodes.h"
+#include "download/DownloadLocation.h"
+#include "download/Md5.h"
+#include "download/TransferEngine.h"
+#include "download/UrlParts.h"
+#include "platform/core/FormatText.h"
+#include "platform/core/Logger.h"
+#include "platform/core/SystemMessageText.h"
+#include "prereq/PrerequisiteEvaluation.h"
+#include "sys/FileOperations.h"
+#include "sys/Path.h"
+#include "ui/ProgressSink.h"
+
+namespace {
+
+constexpr std::int32_t kDownloadFailed = 5;
+constexpr std::int32_t kStatusKind = 9;
+
+// Low 32 bits of the file's size; 0 when it cannot be opened.
+std::uint32_t FileSize(const WString& path) {
+    FileHandle file(::CreateFileW(ToExtendedPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file ? ::GetFileSize(file.get(), nullptr) : 0;
+}
+
+}  // namespace
+
+DownloadManager::DownloadManager(InstallSession& session, const WString& downloadFolder)
+    : session_(session), downloadFolder_(downloadFolder) {
+    EnsureTrailingBackslash(downloadFolder_);
+}
+
+DownloadManager::~DownloadManager() { CleanupDownloads(); }
+
+std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
+    ChainerConfig& config = session_.config();
+    items_.clear();
+    filesToDelete_.clear();
+    sink_ = sink;
+    for (std::size_t index = 0; index < config.Prerequisites.size(); ++index) {
+        if (session_.InstallAction(index) != prereq_state::Download) continue;
+        const Prerequisite& prereq = config.Prerequisites[index];
+        DownloadItem item;
+        item.url = prereq.Location;
+        item.exactSize = prereq.ExactSize;
+        item.prerequisiteIndex = static_cast<std::int32_t>(index);
+        item.folder = prereq.Folder;
+        items_.push_back(item);
+    }
+    WString statusFormat;
+    if (sink_) {
+        statusFormat = config.ProgressText(progress_kind::Downloading);
+        if (!items_.empty()) sink_->SetStepCount(static_cast<std::int32_t>(items_.size()), 0);
+    }
+
+    for (std::size_t n = 0; n < items_.size(); ++n) {
+        Prerequisite& prereq = config.PrerequisiteAt(static_cast<std::size_t>(items_[n].prerequisiteIndex));
+        if (sink_) {
+            if (sink_->IsCancelRequested()) {
+                if (LoggingEnabled) Logger::WriteLine(L"Download was canceled.");
+                return download_result::Continue;
+            }
+            sink_->SetStatusText(FormatWithString(statusFormat, prereq.Name), kStatusKind, 0);
+        }
+        if (LoggingEnabled) Logger::WriteLine(L"Starting download of:" + prereq.Name);
+        Download(n);
+        const DownloadItem& item = items_[n];
+        if (item.status != 0) {
+            if (LoggingEnabled) Logger::WriteLine(L"Download failed. Error:" + SystemMessageText(lastResult_));
+            if (prereq.Options.find(L'm') != WString::npos) {
+                if (sink_) sink_->OnError(prereq.Name.c_str(), download_code::MandatoryDownloadFailed, 0);
+                return download_result::Failed;
+            }
+            continue;
+        }
+        if (LoggingEnabled) Logger::WriteLine(L"Download completed succesfully.");
+        if (!config.KeepsDownloadedFiles()) filesToDelete_.push_back(item.localPath);
+        if (!IsAccepted(item)) {
+            ::DeleteFileW(ToExtendedPath(item.localPath).c_str());
+            if (LoggingEnabled) Logger::WriteLine(L"Downloaded file was rejected.(Invalid size or MD5).");
+            if (sink_) sink_->OnError(item.fileName.c_str(), download_code::FileRejected, 0);
+            return download_result::Failed;
+        }
+        if (LoggingEnabled) Logger::WriteLine(L"Downloaded file was accepted.");
+        prereq.IsDownloaded = true;
+    }
+    return download_result::Continue;
+}
+
+bool DownloadManager::IsAccepted(const DownloadItem& item) const {
+    const Prerequisite& prereq = session_.config().PrerequisiteAt(static_cast<std::size_t>(item.prerequisiteIndex));
+    if (item.exactSize != 0 && FileSize(item.localPath) != static_cast<std::uint32_t>(item.exactSize)) return false;
+    if (prereq.MD5.empty()) {
+        // Nothing vouches for a file that came over plain HTTP or FTP: anybody on the way could
+        // have replaced it, and it is about to be run.
+        return !IsUnauthenticatedUrl(item.url);
+    }
+    const WString digest = ComputeFileMd5(item.localPath);
+    return !digest.empty() && DigestMatches(digest, prereq.MD5);
+}
+
+std::int32_t DownloadManager::Download(std::size_t index) {
+    if (index >= items_.size()) return kDownloadFailed;
+    DownloadItem& item = items_[index];
+    TransferEngine engine(sink_);
+    item.localPath = item.fileName.empty() ? LocalPathFor(downloadFolder_, item.url, item.folder)
+                                           : downloadFolder_ + item.fileName;
+    // A failure here shows in the transfer itself.
+    CreateDirectories(item.localPath, false, &createdFolders_);
+    if (item.exactSize != 0) engine.SetExpectedSize(static_cast<std::uint32_t>(item.exactSize));
+    lastResult_ = engine.DownloadUrl(item.url, item.localPath);
+    if (lastResult_ != 0) return kDownloadFailed;
+    item.status = 0;
+    return 0;
+}
+
+void DownloadManager::CleanupDownloads() {
+    for (const WString& file : filesToDelete_) ::DeleteFileW(ToExtendedPath(file).c_str());
+    // Only empty folders go: one that still holds a partial file stays for the next run.
+    for (auto folder = createdFolders_.rbegin(); folder != createdFolders_.rend(); ++folder) RemoveFolderLong(*folder);
+    filesToDelete_.clear();
+    createdFolders_.clear();
+    items_.clear();
+}

@@ -1,0 +1,121 @@
+#include "download/InternetAsync.h"
+
+#include <cwctype>
+
+#include "download/DownloadCodes.h"
+#include "ui/ProgressSink.h"
+
+namespace {
+
+constexpr DWORD kWaitSliceMs = 10;
+constexpr DWORD kFirstResponseRoom = 1000;
+
+bool IsPlainHttp(const wchar_t* url) {
+    const wchar_t* prefix = L"http:";
+    for (int i = 0; prefix[i]; ++i)
+        if (!url[i] || std::towlower(url[i]) != prefix[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+InternetAsync::InternetAsync(ProgressSink* sink)
+    : sink_(sink),
+      requestCompleteEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      handleClosedEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+void CALLBACK InternetAsync::StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
+                                            DWORD /*infoLength*/) {
+    if (context) reinterpret_cast<InternetAsync*>(context)->OnStatus(handle, status, info);
+}
+
+void InternetAsync::OnStatus(HINTERNET /*handle*/, DWORD status, LPVOID info) {
+    switch (status) {
+        case INTERNET_STATUS_CONNECTION_CLOSED:
+            connectionClosed_ = true;
+            break;
+        case INTERNET_STATUS_HANDLE_CLOSING:
+            ::SetEvent(handleClosedEvent_.get());
+            break;
+        case INTERNET_STATUS_REDIRECT:
+            // The callback was installed with the wide-character call, so the new address is wide.
+            if (watchDowngrade_ && info && IsPlainHttp(static_cast<const wchar_t*>(info))) redirectedToHttp_ = true;
+            break;
+        case INTERNET_STATUS_REQUEST_COMPLETE: {
+            const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(info);
+            asyncError_ = result ? result->dwError : ERROR_INTERNET_INTERNAL_ERROR;
+            asyncResult_ = result ? result->dwResult : 0;
+            switch (pendingOperation_) {
+                case async_kind::FtpCommand:
+                case async_kind::Connect:
+                case async_kind::OpenFtpFile:
+                case async_kind::OpenRequest:
+                    // WinINet keeps the last response per thread: this is the thread that has it.
+                    FetchLastResponseText();
+                    break;
+                default:
+                    break;
+            }
+            completed_.store(true);
+            ::SetEvent(requestCompleteEvent_.get());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void InternetAsync::FetchLastResponseText() {
+    DWORD room = kFirstResponseRoom;
+    for (int tries = 0; tries < 3; ++tries) {
+        WString text(room, L'\0');
+        DWORD error = 0;
+        DWORD length = room;
+        if (WinInet().InternetGetLastResponseInfoW(&error, text.data(), &length)) {
+            text.resize(length);
+            lastResponseText_ = text;
+            return;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return;
+        room = length + 1;
+    }
+}
+
+void InternetAsync::Begin(std::int32_t kind) {
+    pendingOperation_ = kind;
+    completed_.store(false);
+    ::ResetEvent(requestCompleteEvent_.get());
+}
+
+void InternetAsync::CompletedAtOnce() {
+    completed_.store(true);
+    ::SetEvent(requestCompleteEvent_.get());
+}
+
+std::uint32_t InternetAsync::Wait(DWORD callError, bool dataOperation) {
+    if (callError != ERROR_IO_PENDING) return callError ? callError : ERROR_INTERNET_INTERNAL_ERROR;
+    while (!completed_.load()) {
+        if (sink_ && sink_->IsCancelRequested()) return download_code::Cancelled;
+        if (dataOperation && sink_ && sink_->IsPaused()) {
+            ::Sleep(kWaitSliceMs);
+            continue;
+        }
+        ::WaitForSingleObject(requestCompleteEvent_.get(), kWaitSliceMs);
+    }
+    if (asyncResult_ != 0) return 0;
+    // A failure notice without a code must not pass for success.
+    return asyncError_ ? asyncError_ : ERROR_INTERNET_INTERNAL_ERROR;
+}
+
+void InternetAsync::Close(InternetHandle& handle) {
+    if (!handle) return;
+    ::ResetEvent(handleClosedEvent_.get());
+    handle.reset();
+    ::WaitForSingleObject(requestCompleteEvent_.get(), INFINITE);
+    ::WaitForSingleObject(handleClosedEvent_.get(), INFINITE);
+}
+
+void InternetAsync::WatchForDowngrade(bool secure) {
+    redirectedToHttp_ = false;
+    watchDowngrade_ = secure;
+}

@@ -1,0 +1,151 @@
+#include "download/TransferEngine.h"
+
+#include <algorithm>
+
+#include "download/CrackUrl.h"
+#include "download/DownloadCodes.h"
+#include "download/HttpRequest.h"
+#include "sys/FileOperations.h"
+#include "sys/Path.h"
+#include "ui/ProgressSink.h"
+
+namespace {
+
+constexpr const wchar_t* kUserAgent = L"Vandrel";
+
+bool IsAbsolute(const WString& path) {
+    return path.size() >= 2 && ((path[0] == L'\\' && path[1] == L'\\') || path[1] == L':');
+}
+
+// Failures of one address that the next address (or the same one again) may not have.
+bool IsConnectionFailure(std::uint32_t code) {
+    return code == inet_error::NameNotResolved || code == inet_error::CannotConnect;
+}
+bool IsMissingAtThisAddress(std::uint32_t code) {
+    return code == inet_error::PathNotFound || code == inet_error::ExtendedError || code == inet_error::ItemNotFound ||
+           code == inet_error::FtpDropped || code == download_code::NotFound;
+}
+
+}  // namespace
+
+TransferEngine::TransferEngine(ProgressSink* sink) : sink_(sink), async_(sink) {}
+
+TransferEngine::~TransferEngine() {
+    CloseRequest();
+    CloseSession();
+}
+
+std::uint32_t TransferEngine::Fail(const wchar_t* text, std::uint32_t code) {
+    if (sink_ && code != download_code::Cancelled && code != download_code::NotModified)
+        sink_->OnError(text, code, 0);
+    return code;
+}
+
+std::uint32_t TransferEngine::DownloadUrl(const WString& url, const WString& destination) {
+    return DownloadAny(std::vector<WString>{url}, destination);
+}
+
+std::uint32_t TransferEngine::DownloadAny(const std::vector<WString>& urls, const WString& destination) {
+    urls_ = urls;
+    destinationPath_ = destination;
+    partialPath_ = destination + L".part";
+    reconnectAllowed_ = true;
+    fruitlessReconnects_ = 0;
+    if (urls_.empty()) return Fail(nullptr, inet_error::UnrecognizedScheme);
+    for (const WString& url : urls_) {
+        UrlParts parts;
+        std::uint32_t cracked = CrackUrl(url, parts);
+        if (cracked != 0) return Fail(nullptr, cracked);
+        if (parts.scheme == url_scheme::Unknown) return Fail(nullptr, inet_error::UnrecognizedScheme);
+        if (parts.scheme == url_scheme::File) reconnectAllowed_ = false;
+    }
+
+    std::uint32_t result = OpenSession();
+    if (result == 0) result = Transfer();
+    CloseRequest();
+    CloseSession();
+    return result;
+}
+
+std::uint32_t TransferEngine::OpenSession() {
+    const WinInetLibrary& api = WinInet();
+    if (!api.complete) return Fail(nullptr, kWinInetMissing);
+    session_.reset(api.InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_ASYNC));
+    if (!session_) return Fail(nullptr, ::GetLastError());
+    // Handles opened under the session inherit the callback, with this transfer as context.
+    api.InternetSetStatusCallbackW(session_.get(), &InternetAsync::StatusCallback);
+    return 0;
+}
+
+void TransferEngine::CloseSession() {
+    if (!session_) return;
+    WinInet().InternetSetStatusCallbackW(session_.get(), nullptr);
+    session_.reset();
+}
+
+void TransferEngine::CloseRequest() {
+    async_.Close(handle_);
+    async_.Close(connection_);
+}
+
+std::uint32_t TransferEngine::Transfer() {
+    if (!IsAbsolute(destinationPath_)) return Fail(nullptr, download_code::RelativeDestination);
+    const WString fileName = FileNameOf(destinationPath_);
+
+    Source source;
+    FileInfo partial;
+    if (GetFileInfo(partialPath_, &partial) == 0) {
+        // Only a partial file that can be read again counts.
+        FileHandle probe(::CreateFileW(ToExtendedPath(partialPath_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (probe) source.resumeOffset = partial.size;
+    }
+
+    std::uint32_t result = RunAttemptLoop(source);
+    if (sink_ && sink_->IsCancelRequested()) return download_code::Cancelled;
+    if (result != 0) return Fail(fileName.c_str(), result);
+    if (expectedSize_ != 0 && source.total != 0 && source.total != expectedSize_)
+        return Fail(fileName.c_str(), download_code::SizeContradicted);
+    if (source.kind == SourceKind::LocalFile) {
+        // FileTransfer copies a file source here.
+        return Fail(fileName.c_str(), inet_error::UnrecognizedScheme);
+    }
+    return ReadIntoFile(source);
+}
+
+std::uint32_t TransferEngine::RunAttemptLoop(Source& source) {
+    if (urls_.empty()) return inet_error::UnrecognizedScheme;
+    const std::uint32_t startOffset = source.resumeOffset;
+    std::size_t budget = std::max<std::size_t>(static_cast<std::size_t>(std::max(retryCount_, 0)), urls_.size() - 1);
+    std::size_t index = 0;
+    for (;;) {
+        source.resumeOffset = startOffset;
+        std::uint32_t result = OpenResource(urls_[index], source);
+        const bool retry = IsConnectionFailure(result) || (urls_.size() >= 2 && IsMissingAtThisAddress(result));
+        if (!retry || budget == 0) return result;
+        --budget;
+        index = (index + 1) % urls_.size();
+    }
+}
+
+std::uint32_t TransferEngine::OpenResource(const WString& url, Source& source) {
+    UrlParts parts;
+    std::uint32_t result = CrackUrl(url, parts);
+    if (result != 0) return result;
+    switch (parts.scheme) {
+        case url_scheme::Http:
+        case url_scheme::Https: {
+            source.kind = SourceKind::Network;
+            HttpExchange exchange{async_, sink_, connection_, handle_};
+            return RunHttpRequest(exchange, session_.get(), url, parts, source.resumeOffset, source.total);
+        }
+        case url_scheme::Ftp:
+            // FtpTransfer's start plugs in here.
+            return inet_error::UnrecognizedScheme;
+        case url_scheme::File:
+            // FileTransfer's share check plugs in here (source.kind = LocalFile, source.localPath).
+            return inet_error::UnrecognizedScheme;
+        default:
+            return inet_error::UnrecognizedScheme;
+    }
+}

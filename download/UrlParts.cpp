@@ -1,0 +1,58 @@
+#include "download/UrlParts.h"
+
+#include <cwctype>
+
+namespace {
+
+int HexValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+bool StartsWithNoCase(const WString& text, const wchar_t* prefix) {
+    for (size_t i = 0; prefix[i]; ++i)
+        if (i >= text.size() || std::towlower(text[i]) != std::towlower(prefix[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+WString PercentDecode(const WString& text) {
+    WString decoded;
+    decoded.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            decoded += static_cast<wchar_t>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+WString ShareHostOf(const WString& path) {
+    if (path.size() < 3 || path[0] != L'\\' || path[1] != L'\\' || path[2] == L'?') return WString();
+    size_t end = path.find(L'\\', 2);
+    return path.substr(2, end == WString::npos ? WString::npos : end - 2);
+}
+
+WString UrlForDisplay(const WString& url) {
+    size_t scheme = url.find(L"://");
+    if (scheme == WString::npos) return url;
+    size_t authority = scheme + 3;
+    size_t authorityEnd = url.find_first_of(L"/?#", authority);
+    if (authorityEnd == WString::npos) authorityEnd = url.size();
+    // The last "@" ends the user information: a password may itself hold an unescaped "@".
+    size_t at = url.rfind(L'@', authorityEnd - 1);
+    if (at == WString::npos || at < authority) return url;
+    size_t colon = url.find(L':', authority);
+    if (colon == WString::npos || colon > at) return url;
+    return url.substr(0, colon + 1) + L"***" + url.substr(at);
+}
+
+bool IsUnauthenticatedUrl(const WString& url) {
+    return StartsWithNoCase(url, L"http://") || StartsWithNoCase(url, L"ftp://");
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/core/WString.h"
+
+// The pieces of a download address. Text work only; cracking itself is CrackUrl.
+namespace url_scheme {
+inline constexpr std::int32_t Unknown = -1;
+inline constexpr std::int32_t Ftp = 1;    // INTERNET_SCHEME_FTP
+inline constexpr std::int32_t Http = 3;   // INTERNET_SCHEME_HTTP
+inline constexpr std::int32_t Https = 4;  // INTERNET_SCHEME_HTTPS
+inline constexpr std::int32_t File = 5;   // INTERNET_SCHEME_FILE
+}  // namespace url_scheme
+
+struct UrlParts {
+    std::int32_t scheme = url_scheme::Unknown;
+    std::uint16_t port = 0;
+    WString host;
+    WString user;      // percent-decoded
+    WString password;  // percent-decoded
+    WString path;
+    WString extra;  // query and fragment with their leading "?" or "#"
+
+    // What the request asks the server for.
+    WString ObjectName() const { return path + extra; }
+};
+
+// "%" and two hexadecimal digits become the character of that byte value (no UTF-8
+// decoding); any other "%" stays as written.
+WString PercentDecode(const WString& text);
+
+// The host of a "file" path that names a share: "\\server\share\x" gives "server".
+// Empty for any other path (also for "\\?\" forms).
+WString ShareHostOf(const WString& path);
+
+// The address as it may be shown or logged: a password in it is written as "***".
+WString UrlForDisplay(const WString& url);
+
+// Addresses whose content nobody vouches for in transit (plain HTTP and FTP): a file fetched
+// from one is run only when its MD5 is configured and matches.
+bool IsUnauthenticatedUrl(const WString& url);

@@ -1,0 +1,141 @@
+// Silent runs that download their prerequisites from the test servers, check them, install
+// them and clean up after themselves; a run killed in the middle of a transfer and the next
+// run that resumes it; a second run that finds everything installed.
+#include <gtest/gtest.h>
+
+#include "e2e/Harness.h"
+#include "support/TestServers.h"
+
+using e2e::Package;
+
+namespace {
+
+const std::wstring kValueKey = L"Software\\VandrelTests\\Download";
+
+struct Download {
+    std::wstring name;
+    std::wstring url;
+    std::wstring section;  // further keys of its section
+};
+
+// A silent run whose downloads go to <package>\dl.
+std::wstring Config(const Package& package, const std::vector<Download>& apps, const std::wstring& general = L"") {
+    std::wstring text = L"[GeneralOptions]\nOptions=q\nDownloadFolder=" + package.path(L"dl") + L"\n" + general +
+                        L"[PREREQUISITES]\n";
+    for (size_t i = 0; i < apps.size(); ++i) text += L"App" + std::to_wstring(i + 1) + L"=" + apps[i].name + L"\n";
+    for (size_t i = 0; i < apps.size(); ++i)
+        text += L"[App" + std::to_wstring(i + 1) + L"]\nUrl=" + apps[i].url + L"\n" + apps[i].section;
+    return text + L"[PREREQ_CHAINER]\nLogFile=run.log\n";
+}
+
+// The recording installer, found once it has written its value.
+std::wstring InstallsItself(const std::wstring& name) {
+    return L"Options=m\nNoUiCommandLine=--set-hkcu " + kValueKey + L" " + name + L" 2.0\nSearchType1=2\nSearchString1=HKCU\\" +
+           kValueKey + L"\\" + name + L"\nVerMin1=1.0\n";
+}
+
+std::wstring InstallerMd5() { return L"MD5=" + test::ServedMd5("installer.exe") + L"\n"; }
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::UseTestServers(servers_));
+        ASSERT_FALSE(test::ServedMd5("installer.exe").empty());
+        CleanUp();
+    }
+    void TearDown() override { CleanUp(); }
+    static void CleanUp() {
+        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
+        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+    }
+    test::TestServers servers_;
+};
+
+}  // namespace
+
+// Downloaded, checked, installed and found by the final check; the download is removed at the
+// end. Plain HTTP needs the MD5; HTTPS is accepted on its certificate alone.
+TEST_F(DownloadTest, ADownloadedInstallerIsCheckedInstalledAndRemoved) {
+    const struct {
+        const char* name;
+        std::wstring url;
+        std::wstring md5;
+    } cases[] = {
+        {"http with md5", servers_.HttpUrl(L"/installer.exe?case=e2e-http"), InstallerMd5()},
+        {"https without md5", servers_.HttpsUrl(L"/installer.exe?case=e2e-https"), L""},
+        {"http redirected to https", servers_.HttpUrl(L"/to-https/installer.exe?case=e2e-up"), InstallerMd5()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanUp();
+        Package package;
+        package.WriteIni(Config(package, {{L"Runtime", c.url, L"Folder=tools\n" + c.md5 + InstallsItself(L"Runtime")}}));
+        e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u);
+        const std::wstring installer = package.path(L"dl\\tools\\installer.exe");
+        EXPECT_TRUE(e2e::ContainsInOrder(
+            e2e::ReadLogLines(package.path(L"run.log")),
+            {L"Search result:No acceptable version found. It must be downloaded.",
+             L"Starting installing prerequisites in silent mode.", L"Starting download of:Runtime",
+             L"Download completed succesfully.", L"Downloaded file was accepted.", L"Launching file:" + installer,
+             L"Return code of launched file:0", L"Search result:An acceptable version was found.",
+             L"After running prerequisites we have:  Reboot was required=false"}));
+        EXPECT_FALSE(test::Exists(installer));
+        EXPECT_FALSE(test::Exists(installer + L".part"));
+        // What the installer wrote beside itself is the only thing left.
+        EXPECT_EQ(test::ListFolder(package.path(L"dl\\tools")), std::vector<std::wstring>{L"installer.exe.calls"});
+    }
+}
+
+// The second run finds the prerequisite installed and fetches nothing.
+TEST_F(DownloadTest, ASecondRunFindsEverythingAndDownloadsNothing) {
+    Package package;
+    const std::wstring url = servers_.HttpUrl(L"/installer.exe?case=e2e-second");
+    package.WriteIni(Config(package, {{L"Runtime", url, InstallerMd5() + InstallsItself(L"Runtime")}}));
+    e2e::RunResult first = package.Run();
+    ASSERT_TRUE(first.finished);
+    EXPECT_EQ(first.exitCode, 0u);
+    EXPECT_EQ(test::NginxRequests("case=e2e-second").size(), 1u);
+
+    e2e::RunResult second = package.Run();
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 0u);
+    EXPECT_EQ(test::NginxRequests("case=e2e-second").size(), 1u);
+    const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
+    EXPECT_TRUE(e2e::ContainsInOrder(lines, {L"Search result:An acceptable version was found.",
+                                             L"No prerequisite must be installed."}));
+}
+
+// A run killed while the file arrives leaves its ".part"; the next run asks only for the rest
+// (here from a faster address to the same local file) and installs the whole.
+TEST_F(DownloadTest, APartialFileOfAKilledRunIsResumedByTheNextRun) {
+    Package package;
+    const std::wstring section = L"Folder=resumed?setup.exe\n" + InstallerMd5() + InstallsItself(L"Runtime");
+    const std::wstring partial = package.path(L"dl\\resumed\\setup.exe.part");
+    package.WriteIni(Config(package, {{L"Runtime", servers_.HttpUrl(L"/slow/installer.exe?case=e2e-killed"), section}}));
+    HANDLE process = package.Start();
+    for (int i = 0; i < 600; ++i) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (GetFileAttributesExW(partial.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 0) break;
+        if (WaitForSingleObject(process, 50) == WAIT_OBJECT_0) break;
+    }
+    TerminateProcess(process, 0xDEAD);
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+    const std::string kept = test::ReadBytes(partial);
+    ASSERT_FALSE(kept.empty());
+
+    package.WriteIni(Config(package, {{L"Runtime", servers_.HttpUrl(L"/installer.exe?case=e2e-resumed"), section}}));
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u);
+    const std::vector<std::string> requests = test::NginxRequests("case=e2e-resumed");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find(" 206 \"bytes=" + std::to_string(kept.size()) + "-\""), std::string::npos)
+        << requests[0];
+    EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
+                                     {L"Downloaded file was accepted.",
+                                      L"Launching file:" + package.path(L"dl\\resumed\\setup.exe"),
+                                      L"Return code of launched file:0"}));
+}

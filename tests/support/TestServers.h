@@ -1,0 +1,39 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The servers of the network tests, started by the ctest fixture net_servers
+// (scripts/test-servers.sh) inside a loopback-only network namespace (scripts/in-netns.sh).
+namespace test {
+
+struct TestServers {
+    int http = 0;       // nginx: files, /auth/ (Basic, user "a b", password "p@ss:w"), /slow/, /to-https/
+    int https = 0;      // nginx with a certificate of the test CA that the prefix trusts; /to-http/
+    int untrusted = 0;  // nginx with a certificate of a CA the prefix does not trust
+    int scripted = 0;   // tests/servers/scripted_server.py: resets, short bodies, statuses, drops
+
+    std::wstring HttpUrl(const std::wstring& path) const { return Url(L"http", http, path); }
+    std::wstring HttpsUrl(const std::wstring& path) const { return Url(L"https", https, path); }
+    std::wstring UntrustedUrl(const std::wstring& path) const { return Url(L"https", untrusted, path); }
+    std::wstring ScriptedUrl(const std::wstring& path) const { return Url(L"http", scripted, path); }
+    static std::wstring Url(const std::wstring& scheme, int port, const std::wstring& path);
+};
+
+// Fails (never skips) unless this process runs in a network namespace that has only loopback
+// and the servers are up; then fills servers.
+::testing::AssertionResult UseTestServers(TestServers& servers);
+
+// Folder of the fixture's files (served files under "www", logs, certificates).
+std::wstring NetFixtureFolder();
+// The MD5 of a served file in lower case, from the fixture's MD5SUMS.
+std::wstring ServedMd5(const std::string& name);
+// The bytes the scripted server sends (and the fixture's .bin files hold) from start to end.
+std::string BodyBytes(size_t start, size_t end);
+// Requests the scripted server received whose path contains the text: "<path> <Range or ->".
+std::vector<std::string> ScriptedRequests(const std::string& pathPart);
+// nginx's access lines whose request contains the text: "<port> <uri> <status> "<Range>"".
+std::vector<std::string> NginxRequests(const std::string& uriPart);
+
+}  // namespace test
