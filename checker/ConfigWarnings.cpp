@@ -158,7 +158,8 @@ void CheckListEnd(const CheckReport& report, Collector& out) {
     const ReportedListEnd& end = report.listEnd;
     if (!end.early) return;
     WString message = L"the list of prerequisites ends here: " + end.why;
-    if (!end.key.empty() && end.end.reason != PrerequisiteListEnd::Reason::NotListed)
+    if (end.end.reason == PrerequisiteListEnd::Reason::NoLocation ||
+        end.end.reason == PrerequisiteListEnd::Reason::SearchWithoutString)
         message += L" (missing key " + end.key + L")";
     if (!end.unreadSections.empty()) message += L"; left unread: " + JoinNames(end.unreadSections);
     out.Add("list-ends-early", end.section, end.key, end.line, message);
