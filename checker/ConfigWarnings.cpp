@@ -115,9 +115,12 @@ void CheckKeys(const IniDocument& document, const CheckReport& report, Collector
         if (!section.read) {
             const IniSection* first = PeekSection(document, section.name);
             if (first != &section) {
+                // Nothing in a repeat is read, so its keys need no warnings of their own.
                 out.Add("duplicate-section", section.name, L"", section.line,
                         L"repeated section: only the one at line " + Number(first->line) + L" is read");
-            } else if (kind == SectionKind::Unknown) {
+                continue;
+            }
+            if (kind == SectionKind::Unknown) {
                 const WString nearest = NearestKnownSection(section.name);
                 out.Add("unknown-section", section.name, L"", section.line,
                         L"no part of the chainer reads this section" +
