@@ -41,8 +41,12 @@ bool ReadHeader(const WString& line, WString& name) {
 }  // namespace
 
 const IniPair* IniSection::FindKey(const WString& key) const {
-    for (const IniPair& pair : pairs)
-        if (pair.key == key) return &pair;
+    for (const IniPair& pair : pairs) {
+        if (pair.key == key) {
+            pair.read = true;
+            return &pair;
+        }
+    }
     return nullptr;
 }
 
@@ -54,23 +58,30 @@ void IniDocument::Parse(const WString& text) {
         lines.front().erase(0, 1);
 
     IniSection* current = nullptr;
+    std::size_t number = 0;
     for (const WString& line : lines) {
+        ++number;
         if (line.empty()) continue;
         WString name;
         if (ReadHeader(line, name)) {
-            sections_.push_back(IniSection{std::move(name), {}});
+            sections_.push_back(IniSection{std::move(name), {}, number});
             current = &sections_.back();
             continue;
         }
         if (current == nullptr) continue;
         size_t equals = line.find(L'=');
         if (equals == WString::npos) continue;
-        current->pairs.push_back(IniPair{TrimWhitespace(line.substr(0, equals)), TrimWhitespace(line.substr(equals + 1))});
+        current->pairs.push_back(
+            IniPair{TrimWhitespace(line.substr(0, equals)), TrimWhitespace(line.substr(equals + 1)), number});
     }
 }
 
 const IniSection* IniDocument::FindSection(const WString& name) const {
-    for (const IniSection& section : sections_)
-        if (section.name == name) return &section;
+    for (const IniSection& section : sections_) {
+        if (section.name == name) {
+            section.read = true;
+            return &section;
+        }
+    }
     return nullptr;
 }

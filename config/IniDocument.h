@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "platform/core/WString.h"
@@ -6,11 +7,15 @@
 struct IniPair {
     WString key;
     WString value;
+    std::size_t line = 0;       // 1-based, counting CR LF line ends as the parser does
+    mutable bool read = false;  // a lookup has returned it; lets a checker show what was never read
 };
 
 struct IniSection {
     WString name;
     std::vector<IniPair> pairs;
+    std::size_t line = 0;  // of the header
+    mutable bool read = false;
 
     // The first pair whose key matches exactly (case-sensitive); null when there is none.
     // Later duplicates are kept but never seen.

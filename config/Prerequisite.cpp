@@ -27,16 +27,16 @@ bool ReadLocation(const IniSection& section, Prerequisite& prereq) {
     return false;
 }
 
-// False when a search has a type but no SearchString.
-bool ReadSearches(const IniSection& section, std::vector<PrereqSearch>& searches) {
+// 0 when the searches are complete; otherwise the k of a search that has a type but no SearchString.
+int ReadSearches(const IniSection& section, std::vector<PrereqSearch>& searches) {
     for (int k = 1;; ++k) {
         const WString number = DecimalText(k);
         const IniPair* type = section.FindKey(L"SearchType" + number);
-        if (type == nullptr) return true;
+        if (type == nullptr) return 0;
         PrereqSearch search;
         search.SearchType = ParseInteger(type->value);
         const IniPair* searchString = section.FindKey(L"SearchString" + number);
-        if (searchString == nullptr) return false;
+        if (searchString == nullptr) return k;
         search.SearchString = searchString->value;
         ReadText(section, L"VerMin" + number, search.VerMin);
         ReadText(section, L"VerMax" + number, search.VerMax);
@@ -55,23 +55,30 @@ void FinishRecord(Prerequisite& prereq, TextExpansion expand) {
 
 }  // namespace
 
-std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document, TextExpansion expand) {
+std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document, TextExpansion expand,
+                                            PrerequisiteListEnd* end) {
+    using Reason = PrerequisiteListEnd::Reason;
     std::vector<Prerequisite> list;
+    PrerequisiteListEnd ending;
     for (int n = 1;; ++n) {
+        ending.number = n;
         Prerequisite prereq;
         const IniSection* index = document.FindSection(L"PREREQUISITES");
         if (index == nullptr) break;
         const WString key = L"App" + DecimalText(n);
         const IniPair* name = index->FindKey(key);
+        ending.reason = Reason::NotListed;
         if (name == nullptr) break;
         prereq.Name = name->value;
         const IniSection* section = document.FindSection(key);
+        ending.reason = Reason::NoSection;
         if (section == nullptr) break;
 
         ReadText(*section, L"VerMin", prereq.VerMin);
         ReadText(*section, L"VerMax", prereq.VerMax);
         ReadText(*section, L"WinNTVersions", prereq.WinNTVersions);
         ReadText(*section, L"WinNT64Versions", prereq.WinNT64Versions);
+        ending.reason = Reason::NoLocation;
         if (!ReadLocation(*section, prereq)) break;
         ReadInteger(*section, L"ExactSize", prereq.ExactSize);
         ReadText(*section, L"MD5", prereq.MD5);
@@ -84,10 +91,15 @@ std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document, TextExp
         ReadText(*section, L"ParentPrereq", prereq.ParentPrereq);
         ReadText(*section, L"Folder", prereq.Folder);
         ReadText(*section, L"LanguageList", prereq.LanguageList);
-        if (!ReadSearches(*section, prereq.Searches)) break;
+        ending.search = ReadSearches(*section, prereq.Searches);
+        if (ending.search != 0) {
+            ending.reason = Reason::SearchWithoutString;
+            break;
+        }
 
         FinishRecord(prereq, expand);
         list.push_back(std::move(prereq));
     }
+    if (end != nullptr) *end = ending;
     return list;
 }

@@ -44,8 +44,18 @@ struct Prerequisite {
     bool SkipSearches = false;  // Options holds "i"
 };
 
+// Where and why the list of prerequisites ended, for tools that explain a configuration.
+struct PrerequisiteListEnd {
+    enum class Reason { NoIndexSection, NotListed, NoSection, NoLocation, SearchWithoutString };
+    Reason reason = Reason::NoIndexSection;
+    int number = 1;  // n of the App<n> that was not added
+    int search = 0;  // k of SearchType<k> without SearchString<k>; 0 for the other reasons
+};
+
 // The prerequisites App1, App2, ... in number order. The list ends silently at the first one
 // that is not listed, has no section, has no location or has a search without SearchString;
 // in the last case no later prerequisite is read either. The Location of a download or a site
-// is expanded with expand; a package file's stays as written.
-std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document, TextExpansion expand = ExpandConfigLocation);
+// is expanded with expand; a package file's stays as written. When end is given it receives
+// the reason the list ended.
+std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document, TextExpansion expand = ExpandConfigLocation,
+                                            PrerequisiteListEnd* end = nullptr);

@@ -1,0 +1,144 @@
+// The checker and the chainer on the same files: the prerequisites the chainer evaluates (its
+// "Searching for:" lines in a silent run) are exactly the ones the checker lists, in the same
+// order, whatever trap the file holds.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "e2e/Harness.h"
+
+using e2e::Package;
+
+namespace {
+
+// The checker's report of a file: its exit code and its standard output.
+struct CheckerRun {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string out;
+};
+
+CheckerRun RunChecker(const std::wstring& iniPath, const std::wstring& outputPath) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE output = CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(output, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    const std::wstring program = test::BinaryFolder() + L"\\chainer-check.exe";
+    std::wstring commandLine = L"\"" + program + L"\" \"" + iniPath + L"\"";
+    PROCESS_INFORMATION process{};
+    CheckerRun run;
+    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    } else {
+        ADD_FAILURE() << "cannot start chainer-check.exe: " << GetLastError();
+    }
+    CloseHandle(output);
+    run.out = test::ReadBytes(outputPath);
+    return run;
+}
+
+// "App<n>: <name> (line <k>)" starts each prerequisite of the text report.
+std::vector<std::wstring> CheckerNames(const std::string& report) {
+    std::vector<std::wstring> names;
+    size_t start = 0;
+    while (start < report.size()) {
+        size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        const std::string line = report.substr(start, end - start);
+        start = end + 1;
+        size_t digits = 3;
+        while (digits < line.size() && isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+        if (line.rfind("App", 0) != 0 || digits == 3 || line.compare(digits, 2, ": ") != 0) continue;
+        std::string name = line.substr(digits + 2);
+        name.resize(name.rfind(" (line "));
+        names.push_back(test::Utf8ToWide(name));
+    }
+    return names;
+}
+
+std::vector<std::wstring> SearchedNames(const std::vector<std::wstring>& log) {
+    std::vector<std::wstring> names;
+    const std::wstring label = L"Searching for:";
+    for (const std::wstring& line : log)
+        if (line.rfind(label, 0) == 0) names.push_back(line.substr(label.size()));
+    return names;
+}
+
+// Every prerequisite is found at once (an existing key, or a type the chainer does not know,
+// which counts as found), so a run installs nothing.
+const std::wstring kHead = L"[GeneralOptions]\nOptions=q\n[PREREQ_CHAINER]\nLogFile=run.log\n";
+const std::wstring kApp1 = L"[App1]\nSetupFile=a.exe\nSearchType1=5\nSearchString1=HKCU\\Software\n";
+const std::wstring kApp2 = L"[App2]\nSetupFile=b.exe\nSearchType1=15\nSearchString1=anything\n";
+const std::wstring kApp3 = L"[App3]\nUrl=https://downloads.example.invalid/c.exe\nSearchType1=5\nSearchString1=HKCU\\Software\n";
+
+struct DriftCase {
+    const char* name;
+    std::wstring text;
+    bool crlf = true;
+    bool byteOrderMark = true;
+    size_t expectedCount;  // what both must agree on, so that a case cannot pass by both reading nothing
+};
+
+std::string Utf16Bytes(const std::wstring& text, bool byteOrderMark) {
+    std::string bytes = byteOrderMark ? std::string("\xFF\xFE") : std::string();
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    return bytes;
+}
+
+std::wstring WithCrLf(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) out += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
+    return out;
+}
+
+TEST(CheckerDrift, CheckerListsWhatTheChainerEvaluates) {
+    const std::wstring index3 = L"[PREREQUISITES]\nApp1=First one\nApp2=Second\nApp3=Third\n";
+    const DriftCase cases[] = {
+        {"clean", kHead + index3 + kApp1 + kApp2 + kApp3, true, true, 3},
+        {"search without its string",
+         kHead + index3 + kApp1 + L"[App2]\nSetupFile=b.exe\nSearchType1=15\nSearchString1=x\nSearchType2=5\n" + kApp3,
+         true, true, 1},
+        {"gap in the numbering", kHead + L"[PREREQUISITES]\nApp1=First one\nApp3=Third\n" + kApp1 + kApp3, true, true,
+         1},
+        {"listed without a section", kHead + index3 + kApp1 + kApp3, true, true, 1},
+        {"no location", kHead + index3 + kApp1 + L"[App2]\nSetupFle=b.exe\n" + kApp3, true, true, 1},
+        {"misspelt search key", kHead + index3 + L"[App1]\nSetupFile=a.exe\nSerachType1=5\nSearchString1=HKCU\\X\n" +
+                                    kApp2 + kApp3,
+         true, true, 3},
+        {"repeated index section", kHead + L"[PREREQUISITES]\nApp1=First one\n" + kApp1 + kApp2 + index3, true, true,
+         1},
+        {"names with blanks and signs", kHead + L"[PREREQUISITES]\nApp1=  Ünïcode name = with equals  \nApp2=x\n" +
+                                            kApp1 + kApp2,
+         true, true, 2},
+        {"LF line ends", kHead + index3 + kApp1 + kApp2 + kApp3, false, true, 0},
+        {"no byte-order mark", L"[PREREQUISITES]\nApp1=First one\n" + kHead + kApp1, true, false, 0},
+    };
+    for (const DriftCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Package package;
+        // Silent mode and the log are needed even where the trap hides the general options.
+        package.WriteIniBytes(Utf16Bytes(c.crlf ? WithCrLf(c.text) : c.text, c.byteOrderMark));
+        const e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u);
+        const CheckerRun check = RunChecker(package.iniPath(), package.path(L"check.txt"));
+        EXPECT_LE(check.exitCode, 1u) << check.out;
+        const std::vector<std::wstring> checked = CheckerNames(check.out);
+        const std::vector<std::wstring> log =
+            test::Exists(package.path(L"run.log")) ? e2e::ReadLogLines(package.path(L"run.log"))
+                                                   : std::vector<std::wstring>();
+        EXPECT_EQ(SearchedNames(log), checked) << check.out;
+        EXPECT_EQ(checked.size(), c.expectedCount) << check.out;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,390 @@
+// The checker on small configuration files: one per warning and a clean one, the exit codes of
+// the command, bad input, and its key tables against the chainer's loaders. Built natively and
+// for Windows from the same source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "checker/CheckConfiguration.h"
+#include "checker/CheckerCommand.h"
+#include "checker/JsonReport.h"
+#include "checker/KnownKeys.h"
+#include "checker/TextReport.h"
+
+namespace {
+
+// How a case's text becomes the file's bytes.
+struct Encoding {
+    bool byteOrderMark = true;
+    bool crLf = true;
+    bool oddByte = false;
+};
+
+std::string FileBytes(const std::vector<std::wstring>& lines, Encoding encoding = {}) {
+    std::wstring text;
+    for (const std::wstring& line : lines) text += line + (encoding.crLf ? L"\r\n" : L"\n");
+    std::string bytes = encoding.byteOrderMark ? std::string("\xFF\xFE") : std::string();
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    if (encoding.oddByte) bytes += 'x';
+    return bytes;
+}
+
+// A package that gives the chainer nothing to object to: a package file found by a registry
+// value and a checked download tied to it.
+std::vector<std::wstring> CleanLines() {
+    return {
+        L"[GeneralOptions]",
+        L"Options=q",
+        L"[PREREQUISITES]",
+        L"App1=Runtime",
+        L"App2=Tools",
+        L"[App1]",
+        L"SetupFile=runtime.exe",
+        L"NoUiCommandLine=/quiet",
+        L"Options=m",
+        L"SearchType1=2",
+        L"SearchString1=HKLM\\Software\\Vendor\\Runtime\\Version",
+        L"VerMin1=1.0",
+        L"VerMax1=1.9",
+        L"[App2]",
+        L"Url=https://downloads.example.invalid/tools.exe",
+        L"MD5=0123456789abcdef0123456789ABCDEF",
+        L"ExactSize=1024",
+        L"ParentPrereq=Runtime",
+        L"SearchType1=5",
+        L"SearchString1=HKLM\\Software\\Vendor\\Tools",
+        L"[PREREQ_CHAINER]",
+        L"LogFile=setup.log",
+    };
+}
+
+// The clean file with one line replaced (by its text), removed (replacement null) or added
+// after it (insert).
+std::vector<std::wstring> Edited(const std::wstring& line, const wchar_t* replacement,
+                                 std::vector<std::wstring> insert = {}) {
+    std::vector<std::wstring> lines = CleanLines();
+    auto at = std::find(lines.begin(), lines.end(), line);
+    if (at == lines.end()) ADD_FAILURE() << "no such line in the clean file";
+    if (at == lines.end()) return lines;
+    if (!insert.empty()) {
+        lines.insert(at + 1, insert.begin(), insert.end());
+    } else if (replacement == nullptr) {
+        lines.erase(at);
+    } else {
+        *at = replacement;
+    }
+    return lines;
+}
+
+std::set<std::string> Codes(const CheckReport& report) {
+    std::set<std::string> codes;
+    for (const Warning& warning : report.warnings) codes.insert(warning.code);
+    return codes;
+}
+
+struct WarningCase {
+    const char* name;
+    std::vector<std::wstring> lines;
+    Encoding encoding;
+    std::set<std::string> codes;  // exactly these warnings
+    const char* text;             // a line of the text report that names section, key and line
+};
+
+std::vector<WarningCase> WarningCases() {
+    return {
+        {"clean", CleanLines(), {}, {}, "No warnings."},
+        {"search without its string ends the list",
+         Edited(L"SearchString1=HKLM\\Software\\Vendor\\Tools", nullptr),
+         {}, {"list-ends-early"},
+         "line 19 [App2] SearchString1: the list of prerequisites ends here: [App2] has SearchType1 but no "
+         "SearchString1 (missing key SearchString1); left unread: App2"},
+        {"gap in the numbering", Edited(L"App2=Tools", L"App3=Tools"), {}, {"list-ends-early"},
+         "line 3 [PREREQUISITES] App2: the list of prerequisites ends here: App2 is not listed in [PREREQUISITES]; "
+         "left unread: App2, App3"},
+        {"listed without a section", Edited(L"App2=Tools", nullptr, {L"App3=Extra"}), {}, {"list-ends-early"},
+         "line 6 [PREREQUISITES] App3: the list of prerequisites ends here: App3 is listed but there is no [App3] "
+         "section; left unread: App3"},
+        {"no location", Edited(L"Url=https://downloads.example.invalid/tools.exe", nullptr), {},
+         {"list-ends-early"},
+         "line 14 [App2] SetupFile: the list of prerequisites ends here: [App2] has none of SetupFile, OpenSite and "
+         "Url (missing key SetupFile); left unread: App2"},
+        {"misspelt search key", Edited(L"SearchType1=2", L"SerachType1=2"), {}, {"unknown-key", "unread-key"},
+         "line 10 [App1] SerachType1: no part of the chainer reads this key; did you mean SearchType1?"},
+        {"key in other letter case", Edited(L"SetupFile=runtime.exe", nullptr, {L"setupfile=old.exe"}), {},
+         {"unknown-key"}, "line 8 [App1] setupfile: no part of the chainer reads this key; did you mean SetupFile?"},
+        {"commented-out key", Edited(L"NoUiCommandLine=/quiet", nullptr, {L";CommandLine=/norestart"}), {},
+         {"unknown-key"}, "did you mean CommandLine? (the chainer knows no comments"},
+        {"search keys after a gap", Edited(L"VerMax1=1.9", nullptr, {L"SearchType3=5", L"SearchString3=HKCU\\X"}),
+         {}, {"unread-key"},
+         "line 14 [App1] SearchType3: never read: the searches end at SearchType2, which is missing"},
+        {"Url beside SetupFile", Edited(L"SetupFile=runtime.exe", nullptr, {L"Url=https://a.example.invalid/r.exe"}),
+         {}, {"unread-key"}, "line 8 [App1] Url: never read: SetupFile (line 7) is the location"},
+        {"repeated key", Edited(L"NoUiCommandLine=/quiet", nullptr, {L"NoUiCommandLine=/silent"}), {},
+         {"duplicate-key"}, "line 9 [App1] NoUiCommandLine: repeated key: only the one at line 8 is read"},
+        {"repeated section", Edited(L"LogFile=setup.log", nullptr, {L"[GeneralOptions]", L"Options=b"}), {},
+         {"duplicate-section"}, "line 23 [GeneralOptions] repeated section: only the one at line 1 is read"},
+        {"repeated prerequisite section",
+         Edited(L"LogFile=setup.log", nullptr, {L"[App1]", L"SetupFile=other.exe", L"SearchType3=5", L"Colour=red"}),
+         {}, {"duplicate-section"}, "line 23 [App1] repeated section: only the one at line 6 is read"},
+        {"misspelt section", Edited(L"[PREREQ_CHAINER]", L"[PREREQ_CHAINR]"), {}, {"unknown-section"},
+         "line 21 [PREREQ_CHAINR] no part of the chainer reads this section; did you mean [PREREQ_CHAINER]?"},
+        {"parent that names nothing", Edited(L"ParentPrereq=Runtime", L"ParentPrereq=Runtim"), {}, {"parent-missing"},
+         "line 18 [App2] ParentPrereq: names \"Runtim\", which is no prerequisite of the list"},
+        {"parents in a cycle", Edited(L"Options=m", nullptr, {L"ParentPrereq=Tools"}), {}, {"parent-cycle"},
+         "line 10 [App1] ParentPrereq: the parents form a cycle (App1 -> App2 -> App1)"},
+        {"version range that cannot match", Edited(L"VerMax1=1.9", L"VerMax1=0.9"), {}, {"version-range-empty"},
+         "line 12 [App1] VerMin1: VerMin1 1.0 is above VerMax1 0.9: no version can match"},
+        {"MD5 of the wrong length", Edited(L"MD5=0123456789abcdef0123456789ABCDEF", L"MD5=0123456789abcdef"), {},
+         {"md5-format"}, "line 16 [App2] MD5: not 32 hexadecimal digits"},
+        {"MD5 with a letter that is no digit", Edited(L"MD5=0123456789abcdef0123456789ABCDEF",
+                                                       L"MD5=0123456789abcdef0123456789ABCDEG"),
+         {}, {"md5-format"}, "[App2] MD5: not 32 hexadecimal digits"},
+        {"HTTPS download without MD5", Edited(L"MD5=0123456789abcdef0123456789ABCDEF", nullptr), {}, {},
+         "No warnings."},
+        {"plain HTTP download without MD5",
+         [] {
+             auto lines = Edited(L"MD5=0123456789abcdef0123456789ABCDEF", nullptr);
+             *std::find(lines.begin(), lines.end(), L"Url=https://downloads.example.invalid/tools.exe") =
+                 L"Url=HTTP://downloads.example.invalid/tools.exe";
+             return lines;
+         }(),
+         {}, {"url-without-md5"}, "line 15 [App2] Url: a plain HTTP or FTP download without MD5"},
+        {"FTP download without MD5",
+         [] {
+             auto lines = Edited(L"MD5=0123456789abcdef0123456789ABCDEF", nullptr);
+             *std::find(lines.begin(), lines.end(), L"Url=https://downloads.example.invalid/tools.exe") =
+                 L"Url=ftp://files.example.invalid/tools.exe";
+             return lines;
+         }(),
+         {}, {"url-without-md5"}, "[App2] Url: a plain HTTP or FTP download without MD5"},
+        {"password in a URL",
+         Edited(L"Url=https://downloads.example.invalid/tools.exe", L"Url=https://build:s3cret@downloads.example.invalid/t.exe"),
+         {}, {"url-password"}, "line 15 [App2] Url: the address holds a user name and password"},
+        {"prerequisite option letters", Edited(L"Options=m", L"Options=mMR"), {}, {"option-letters"},
+         "line 9 [App1] Options: letters that mean nothing here: \"M\" (i m x c d r R count, case-sensitive); R has "
+         "no effect without r"},
+        {"general option letters", Edited(L"Options=q", L"Options=Qs"), {}, {"option-letters"},
+         "line 2 [GeneralOptions] Options: letters that mean nothing here: \"Qs\""},
+        {"no byte-order mark", CleanLines(), {false, true, false}, {"no-byte-order-mark"},
+         "the file does not start with the UTF-16 byte-order mark FF FE"},
+        {"LF line ends", CleanLines(), {true, false, false}, {"lf-line-ends"},
+         "line 1 a line ends in LF or CR alone; the chainer ends lines only at CR LF, so it joins such lines with the "
+         "next one: the whole file is one line and nothing in it is read"},
+        {"odd byte count", CleanLines(), {true, true, true}, {"odd-byte-count"},
+         "the file has an odd number of bytes (919); the chainer drops the last byte"},
+    };
+}
+
+TEST(CheckerWarnings, EachFileGivesItsWarningAndExitCode) {
+    for (const WarningCase& c : WarningCases()) {
+        SCOPED_TRACE(c.name);
+        const CheckReport report = CheckConfiguration(FileBytes(c.lines, c.encoding));
+        const std::string text = FormatTextReport("setup.ini", report);
+        EXPECT_EQ(Codes(report), c.codes) << text;
+        EXPECT_EQ(ExitCodeFor(report), c.codes.empty() ? 0 : 1);
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    }
+}
+
+TEST(CheckerReport, ShowsWhatTheChainerLoads) {
+    const CheckReport report = CheckConfiguration(FileBytes(CleanLines()));
+    EXPECT_EQ(report.runMode, RunMode::Silent);
+    ASSERT_EQ(report.prerequisites.size(), 2u);
+    EXPECT_EQ(report.prerequisites[1].record.LocationKind, location_kind::Url);
+    const std::string text = FormatTextReport("setup.ini", report);
+    for (const char* expected : {
+             "Run mode: silent",
+             "  LogFile=setup.log (line 22)",
+             "App1: Runtime (line 6)",
+             "  Location: package file \"runtime.exe\" (SetupFile)",
+             "    m: mandatory",
+             "    1. RegistryValueVersion (2) \"HKLM\\Software\\Vendor\\Runtime\\Version\" (line 10)",
+             "       range: 1.0 to 1.9",
+             "App2: Tools (line 14)",
+             "  Location: download \"https://downloads.example.invalid/tools.exe\" (Url)",
+             "  MD5: 0123456789abcdef0123456789ABCDEF, ExactSize: 1024",
+             "  Parent: Runtime (line 18)",
+             "Loading stopped at App3 (line 3): App3 is not listed in [PREREQUISITES]",
+         })
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// Every key the tables name is one the loaders read, so a suggestion never points at a key
+// the chainer ignores. Url and OpenSite give way to SetupFile, so each gets a file of its own.
+TEST(CheckerKnownKeys, EveryKnownKeyIsReadByTheLoaders) {
+    for (const wchar_t* location : {L"SetupFile", L"OpenSite", L"Url"}) {
+        SCOPED_TRACE(testing::Message() << static_cast<char>(location[0]));
+        std::vector<std::wstring> lines = {L"[GeneralOptions]"};
+        for (const WString& key : KnownKeys(SectionKind::General)) lines.push_back(key + L"=x");
+        lines.push_back(L"[PREREQ_CHAINER]");
+        for (const WString& key : KnownKeys(SectionKind::Chainer)) lines.push_back(key + L"=x");
+        lines.insert(lines.end(), {L"[PREREQUISITES]", L"App1=A", L"[App1]"});
+        for (const WString& key : KnownKeys(SectionKind::Prerequisite)) {
+            const bool isLocation = key == L"SetupFile" || key == L"OpenSite" || key == L"Url";
+            if (!isLocation || key == location) lines.push_back(key + L"=x");
+        }
+        for (const WString& stem : SearchKeyStems()) lines.push_back(stem + L"1=x");
+        const CheckReport report = CheckConfiguration(FileBytes(lines));
+        EXPECT_EQ(report.prerequisites.size(), 1u);
+        const std::set<std::string> codes = Codes(report);
+        EXPECT_EQ(codes.count("unknown-key") + codes.count("unread-key"), 0u) << FormatTextReport("t", report);
+    }
+}
+
+// A small validator: the JSON printer's output must parse, whatever the file held.
+class JsonValidator {
+public:
+    explicit JsonValidator(const std::string& text) : text_(text) {}
+    bool Valid() {
+        Blank();
+        if (!Value()) return false;
+        Blank();
+        return at_ == text_.size();
+    }
+
+private:
+    void Blank() {
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r')) ++at_;
+    }
+    bool Eat(char c) {
+        Blank();
+        if (at_ < text_.size() && text_[at_] == c) return ++at_, true;
+        return false;
+    }
+    bool String() {
+        if (!Eat('"')) return false;
+        while (at_ < text_.size() && text_[at_] != '"') {
+            if (static_cast<unsigned char>(text_[at_]) < 0x20) return false;
+            if (text_[at_] == '\\') ++at_;
+            ++at_;
+        }
+        return Eat('"');
+    }
+    bool Value() {
+        Blank();
+        if (at_ >= text_.size()) return false;
+        const char c = text_[at_];
+        if (c == '"') return String();
+        if (c == '{') {
+            ++at_;
+            if (Eat('}')) return true;
+            do {
+                if (!String() || !Eat(':') || !Value()) return false;
+            } while (Eat(','));
+            return Eat('}');
+        }
+        if (c == '[') {
+            ++at_;
+            if (Eat(']')) return true;
+            do {
+                if (!Value()) return false;
+            } while (Eat(','));
+            return Eat(']');
+        }
+        for (const char* word : {"true", "false", "null"}) {
+            if (text_.compare(at_, std::string(word).size(), word) == 0) return at_ += std::string(word).size(), true;
+        }
+        const std::size_t start = at_;
+        if (text_[at_] == '-') ++at_;
+        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+        return at_ > start;
+    }
+
+    const std::string& text_;
+    std::size_t at_ = 0;
+};
+
+TEST(CheckerJson, CarriesTheReportAndParses) {
+    for (const WarningCase& c : WarningCases()) {
+        SCOPED_TRACE(c.name);
+        const CheckReport report = CheckConfiguration(FileBytes(c.lines, c.encoding));
+        const std::string json = FormatJsonReport("C:\\p\\setup \"1\".ini", report);
+        EXPECT_TRUE(JsonValidator(json).Valid()) << json;
+        EXPECT_NE(json.find("\"exitCode\":" + std::to_string(ExitCodeFor(report))), std::string::npos);
+        for (const std::string& code : c.codes)
+            EXPECT_NE(json.find("\"code\":\"" + code + "\""), std::string::npos) << json;
+    }
+}
+
+// splitmix64: the same inputs on every compiler, so a failure can be reproduced.
+class Generator {
+public:
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
+private:
+    std::uint64_t state_ = 16;
+};
+
+// Garbage, empty and oversized input gives a report, never a fault.
+TEST(CheckerBadInput, AnyBytesGiveAReport) {
+    std::vector<std::string> inputs = {"", "\xFF", "\xFF\xFE", "\xFE\xFF\x00[\x00", std::string(7, '\0')};
+    inputs.push_back(FileBytes({L"[PREREQUISITES]", L"App1=" + std::wstring(100000, L'n'), L"[App1]",
+                                L"SetupFile=a", L"ExactSize=99999999999999999999", L"SearchType1=4294967296",
+                                L"SearchString1=x", L"VerMin1=99999999999.1", L"VerMax1=1.-2", L"ParentPrereq=" +
+                                std::wstring(5000, L'p'), std::wstring(300, L'K') + L"=v", L"[App999999999]",
+                                L"[App99999999999999]", L"[" + std::wstring(70000, L'S') + L"]", L"=", L"[]"}));
+    const std::wstring pieces[] = {L"[", L"]", L"=", L"\r\n", L"\n", L"App1", L"App2", L"SearchType1", L"Url",
+                                   L"http://u:p@h/", L"PREREQUISITES", L"ParentPrereq", L"\xFEFF", L"\xD800", L"x"};
+    Generator random;
+    for (int run = 0; run < 300; ++run) {
+        std::vector<std::wstring> lines;
+        const auto count = random.Next() % 40;
+        for (std::uint64_t i = 0; i < count; ++i) lines.push_back(pieces[random.Next() % std::size(pieces)] +
+                                                                  pieces[random.Next() % std::size(pieces)]);
+        inputs.push_back(FileBytes(lines, {random.Next() % 4 != 0, random.Next() % 3 != 0, random.Next() % 5 == 0}));
+        std::string bytes(random.Next() % 200, '\0');
+        for (char& b : bytes) b = static_cast<char>(random.Next());
+        inputs.push_back(bytes);
+    }
+    for (const std::string& bytes : inputs) {
+        const CheckReport report = CheckConfiguration(bytes);
+        EXPECT_LE(ExitCodeFor(report), 1);
+        EXPECT_TRUE(JsonValidator(FormatJsonReport("f", report)).Valid());
+        EXPECT_FALSE(FormatTextReport("f", report).empty());
+    }
+}
+
+TEST(CheckerCommand, ExitCodesAndOutputs) {
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunCheckerCommand({}, out, err), 2);
+    EXPECT_NE(err.find("usage: chainer-check"), std::string::npos);
+    out.clear();
+    err.clear();
+    EXPECT_EQ(RunCheckerCommand({"no-such-folder-for-the-checker/setup.ini"}, out, err), 2);
+    EXPECT_EQ(err, "chainer-check: cannot read no-such-folder-for-the-checker/setup.ini\n");
+    EXPECT_TRUE(out.empty());
+    err.clear();
+    EXPECT_EQ(RunCheckerCommand({"--json", "a.ini", "b.ini"}, out, err), 2);
+    EXPECT_EQ(RunCheckerCommand({"--verbose", "a.ini"}, out, err), 2);
+
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "chainer-check-command.ini";
+    const std::string bytes = FileBytes(CleanLines());
+    std::FILE* written = std::fopen(file.string().c_str(), "wb");
+    ASSERT_NE(written, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), written);
+    std::fclose(written);
+    out.clear();
+    EXPECT_EQ(RunCheckerCommand({file.string()}, out, err), 0);
+    EXPECT_NE(out.find("App2: Tools (line 14)"), std::string::npos) << out;
+    out.clear();
+    EXPECT_EQ(RunCheckerCommand({"--json", file.string()}, out, err), 0);
+    EXPECT_NE(out.find("\"name\":\"Tools\""), std::string::npos) << out;
+    std::filesystem::remove(file);
+}
+
+}  // namespace
