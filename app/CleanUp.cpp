@@ -15,6 +15,8 @@ bool IsDotEntry(const wchar_t* name) {
 }  // namespace
 
 size_t CountEntries(const WString& path) {
+    // "\*" alone would list the top of the current drive.
+    if (path.empty()) return 0;
     WIN32_FIND_DATAW data;
     FindHandle find(::FindFirstFileW(ToExtendedPath(path + L"\\*").c_str(), &data));
     if (!find) return 0;
