@@ -1,5 +1,7 @@
 #include "app/CleanupPaths.h"
 
+#include <string_view>
+
 #include "sys/Path.h"
 
 namespace {
@@ -13,9 +15,15 @@ wchar_t FoldCase(wchar_t c) {
     return c;
 }
 
-WString WithoutTrailingBackslash(const WString& folder) {
-    if (!folder.empty() && folder.back() == L'\\') return folder.substr(0, folder.size() - 1);
+std::wstring_view WithoutTrailingBackslash(std::wstring_view folder) {
+    if (!folder.empty() && folder.back() == L'\\') folder.remove_suffix(1);
     return folder;
+}
+
+bool IsInside(std::wstring_view path, std::wstring_view folder) {
+    folder = WithoutTrailingBackslash(folder);
+    return !folder.empty() && path.size() > folder.size() + 1 && path.starts_with(folder) &&
+           path[folder.size()] == L'\\';
 }
 
 }  // namespace
@@ -46,11 +54,7 @@ void AddScriptRunPath(std::vector<WString>& paths, const WString& path) {
     paths.push_back(path);
 }
 
-bool IsInsideFolder(const WString& path, const WString& folder) {
-    const WString top = WithoutTrailingBackslash(folder);
-    if (top.empty()) return false;
-    return path.size() > top.size() + 1 && path.compare(0, top.size(), top) == 0 && path[top.size()] == L'\\';
-}
+bool IsInsideFolder(const WString& path, const WString& folder) { return IsInside(path, folder); }
 
 bool HasRelativeComponent(const WString& path) {
     size_t start = 0;
@@ -64,13 +68,23 @@ bool HasRelativeComponent(const WString& path) {
 }
 
 bool IsVolumeRoot(const WString& folder) {
-    return SplitPathComponents(WithoutTrailingBackslash(folder)).size() <= (IsUncPath(folder) ? 2u : 1u);
+    // "C:" has no "\\" of its own; "\\\\server\\share" has one after its leading pair.
+    std::wstring_view rest = WithoutTrailingBackslash(folder);
+    size_t allowed = 0;
+    if (rest.starts_with(L"\\\\")) {
+        rest.remove_prefix(2);
+        allowed = 1;
+    }
+    size_t backslashes = 0;
+    for (wchar_t c : rest) backslashes += c == L'\\';
+    return backslashes <= allowed;
 }
 
 WString PackageFolderFor(const WString& cleanupRoot, const WString& moduleFolder) {
-    const WString root = WithoutTrailingBackslash(cleanupRoot);
-    const bool holdsExecutable = moduleFolder == root || IsInsideFolder(moduleFolder, root);
-    if (!root.empty() && holdsExecutable && !HasRelativeComponent(root) && !IsVolumeRoot(root)) return root;
+    const std::wstring_view root = WithoutTrailingBackslash(cleanupRoot);
+    const bool holdsExecutable = moduleFolder == root || IsInside(moduleFolder, root);
+    if (!root.empty() && holdsExecutable && !HasRelativeComponent(cleanupRoot) && !IsVolumeRoot(cleanupRoot))
+        return WString(root);
     return moduleFolder;
 }
 
@@ -85,8 +99,8 @@ bool MayDeleteListedFile(const WString& path, const WString& cleanupRoot, const 
 
 std::vector<WString> FoldersUpToRoot(const WString& modulePath, const WString& cleanupRoot) {
     std::vector<WString> folders;
-    const WString root = WithoutTrailingBackslash(cleanupRoot);
-    if (!root.empty() && !IsInsideFolder(modulePath, root)) return folders;
+    const std::wstring_view root = WithoutTrailingBackslash(cleanupRoot);
+    if (!root.empty() && !IsInside(modulePath, root)) return folders;
     for (WString folder = FolderOf(modulePath); !folder.empty() && folder != root && !IsVolumeRoot(folder);
          folder = FolderOf(folder))
         folders.push_back(folder);

@@ -14,13 +14,13 @@ bool IsSafeOnCommandLine(const WString& path) {
     return true;
 }
 
-WString SingleQuoted(const WString& path) {
-    WString quoted = L"'";
+void AppendSingleQuoted(WString& text, const WString& path) {
+    text += L'\'';
     for (wchar_t c : path) {
-        if (IsPowerShellSingleQuote(c)) quoted += c;
-        quoted += c;
+        if (IsPowerShellSingleQuote(c)) text += c;
+        text += c;
     }
-    return quoted + L"'";
+    text += L'\'';
 }
 
 }  // namespace
@@ -29,17 +29,22 @@ WString QuotedPathList(const std::vector<WString>& paths) {
     WString list;
     for (const WString& path : paths) {
         if (!list.empty()) list += L',';
-        list += SingleQuoted(path);
+        AppendSingleQuoted(list, path);
     }
     return list;
 }
 
-std::optional<WString> CleanupScriptArguments(const WString& script, const std::vector<WString>& paths,
-                                              int retryCount) {
-    if (!IsSafeOnCommandLine(script)) return std::nullopt;
+bool CleanupScriptArguments(const WString& script, const std::vector<WString>& paths, int retryCount,
+                            WString& arguments) {
+    if (!IsSafeOnCommandLine(script)) return false;
     for (const WString& path : paths)
-        if (!IsSafeOnCommandLine(path)) return std::nullopt;
-    WString command = L"& " + SingleQuoted(script) + L" -paths " + QuotedPathList(paths) + L" -retry_count " +
-                      DecimalText(retryCount);
-    return L"-NoProfile -NonInteractive -NoLogo -ExecutionPolicy RemoteSigned -Command \"" + command + L"\"";
+        if (!IsSafeOnCommandLine(path)) return false;
+    arguments = L"-NoProfile -NonInteractive -NoLogo -ExecutionPolicy RemoteSigned -Command \"& ";
+    AppendSingleQuoted(arguments, script);
+    arguments += L" -paths ";
+    arguments += QuotedPathList(paths);
+    arguments += L" -retry_count ";
+    arguments += DecimalText(retryCount);
+    arguments += L'"';
+    return true;
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 #include <vector>
 
 #include "platform/core/WString.h"
@@ -15,7 +14,8 @@ WString QuotedPathList(const std::vector<WString>& paths);
 // The arguments for powershell.exe:
 //   -NoProfile -NonInteractive -NoLogo -ExecutionPolicy RemoteSigned -Command "& '<script>' -paths <list> -retry_count <n>"
 // The script is called through "&" with its path quoted like the others, so that a temporary
-// folder with blanks or quotes in its name stays one path. Nothing when a path holds a double
-// quote or a control character: those would end the quoted command on the command line.
-std::optional<WString> CleanupScriptArguments(const WString& script, const std::vector<WString>& paths,
-                                              int retryCount);
+// folder with blanks or quotes in its name stays one path. False, and nothing to start, when a
+// path holds a double quote or a control character: those would end the quoted command on the
+// command line.
+bool CleanupScriptArguments(const WString& script, const std::vector<WString>& paths, int retryCount,
+                            WString& arguments);

@@ -25,9 +25,9 @@ void RunCleanupScript(const CleanupSettings& settings) {
     if (powerShell.empty()) return;
     const WString copy = MakeTempScriptPath();
     if (copy.empty()) return;
-    std::optional<WString> arguments = CleanupScriptArguments(copy, settings.scriptRunPaths, settings.retryCount);
-    if (!arguments) return;
+    WString arguments;
+    if (!CleanupScriptArguments(copy, settings.scriptRunPaths, settings.retryCount, arguments)) return;
     // Fails when the name was taken meanwhile: nobody else's file is overwritten.
     if (!::CopyFileW(ToExtendedPath(settings.cleanupScript).c_str(), ToExtendedPath(copy).c_str(), TRUE)) return;
-    ShellLaunch(powerShell, *arguments, FolderOf(settings.cleanupScript), settings.elevateScript);
+    ShellLaunch(powerShell, arguments, FolderOf(settings.cleanupScript), settings.elevateScript);
 }

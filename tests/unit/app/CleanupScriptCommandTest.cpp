@@ -14,10 +14,10 @@ TEST(CleanupScriptCommand, TheListIsSingleQuotedWithQuotesDoubled) {
 }
 
 TEST(CleanupScriptCommand, TheArgumentsFollowTheFixedForm) {
-    std::optional<WString> arguments =
-        CleanupScriptArguments(L"C:\\Temp\\VD_1A.ps1", {L"C:\\pkg\\clean.ps1", L"C:\\pkg\\setup.exe"}, 10);
-    ASSERT_TRUE(arguments.has_value());
-    EXPECT_EQ(*arguments,
+    WString arguments;
+    ASSERT_TRUE(
+        CleanupScriptArguments(L"C:\\Temp\\VD_1A.ps1", {L"C:\\pkg\\clean.ps1", L"C:\\pkg\\setup.exe"}, 10, arguments));
+    EXPECT_EQ(arguments,
               L"-NoProfile -NonInteractive -NoLogo -ExecutionPolicy RemoteSigned -Command \"& 'C:\\Temp\\VD_1A.ps1' "
               L"-paths 'C:\\pkg\\clean.ps1','C:\\pkg\\setup.exe' -retry_count 10\"");
 }
@@ -35,10 +35,10 @@ TEST(CleanupScriptCommand, HostileNamesStayLiteralPaths) {
         L"C:\\pkg\\trailing\\\\",
     };
     const WString script = L"C:\\Users\\O'Brien; x\\Temp\\VD_2B.ps1";
-    std::optional<WString> arguments = CleanupScriptArguments(script, hostile, 10);
-    ASSERT_TRUE(arguments.has_value());
+    WString arguments;
+    ASSERT_TRUE(CleanupScriptArguments(script, hostile, 10, arguments));
     test::CleanupCommand parsed;
-    ASSERT_TRUE(test::ReadCleanupCommand(*arguments, parsed)) << std::string(arguments->begin(), arguments->end());
+    ASSERT_TRUE(test::ReadCleanupCommand(arguments, parsed)) << std::string(arguments.begin(), arguments.end());
     EXPECT_EQ(parsed.script, script);
     EXPECT_EQ(parsed.paths, hostile);
     EXPECT_EQ(parsed.rest, L" -retry_count 10");
@@ -48,7 +48,9 @@ TEST(CleanupScriptCommand, PathsThatWouldEndTheQuotedCommandStopIt) {
     const WString good = L"C:\\pkg\\setup.exe";
     for (const WString& bad : {WString(L"C:\\pkg\\a\"; calc; \".txt"), WString(L"C:\\pkg\\line\nbreak"),
                                WString(L"C:\\pkg\\tab\there")}) {
-        EXPECT_FALSE(CleanupScriptArguments(L"C:\\Temp\\VD_1.ps1", {good, bad}, 10).has_value());
-        EXPECT_FALSE(CleanupScriptArguments(bad, {good}, 10).has_value());
+        WString arguments;
+        EXPECT_FALSE(CleanupScriptArguments(L"C:\\Temp\\VD_1.ps1", {good, bad}, 10, arguments));
+        EXPECT_FALSE(CleanupScriptArguments(bad, {good}, 10, arguments));
+        EXPECT_EQ(arguments, L"");
     }
 }
