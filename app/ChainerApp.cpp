@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/ChainerDriver.h"
+#include "app/CleanUp.h"
 #include "app/InteractiveMode.h"
+#include "app/RunCleanupScript.h"
 #include "config/ChainerConfig.h"
 #include "config/ChainerOptions.h"
 #include "config/IniDocument.h"
@@ -53,6 +55,11 @@ int WaitForWindowsInstaller() {
 
 }  // namespace
 
+ChainerApp::~ChainerApp() {
+    CleanUp(cleanup_);
+    RunCleanupScript(cleanup_);
+}
+
 int ChainerApp::Run() {
     wchar_t buffer[MAX_PATH];
     DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
@@ -76,6 +83,7 @@ int ChainerApp::Run() {
     if (!text.empty()) document.Parse(text);
 
     ChainerConfig config = LoadChainerConfig(document);
+    cleanup_ = LoadCleanupSettings(document, iniPath_, modulePath_);
 
     LoadedChainerOptions chainerOptions = LoadChainerOptions(document);
     if (chainerOptions.found && !chainerOptions.options.LogFile.empty()) {

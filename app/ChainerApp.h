@@ -1,4 +1,5 @@
 #pragma once
+#include "app/CleanupSettings.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/WString.h"
 
@@ -10,6 +11,8 @@ class ChainerConfig;
 class ChainerApp {
 public:
     ChainerApp() = default;
+    // The teardown: the clean-up of "PREREQ_CHAINER", whatever the run's outcome.
+    ~ChainerApp();
     ChainerApp(const ChainerApp&) = delete;
     ChainerApp& operator=(const ChainerApp&) = delete;
 
@@ -23,6 +26,7 @@ private:
     int exitCode_ = 0;
     bool silentMode_ = false;
     PackageExtractor extractor_;
+    CleanupSettings cleanup_;
     WString productTitle_;
     WString windowTitle_;
     WString modulePath_;

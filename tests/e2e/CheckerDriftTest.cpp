@@ -126,10 +126,13 @@ TEST(CheckerDrift, CheckerListsWhatTheChainerEvaluates) {
         SCOPED_TRACE(c.name);
         Package package;
         // Silent mode and the log are needed even where the trap hides the general options.
-        package.WriteIniBytes(Utf16Bytes(c.crlf ? WithCrLf(c.text) : c.text, c.byteOrderMark));
+        const std::string bytes = Utf16Bytes(c.crlf ? WithCrLf(c.text) : c.text, c.byteOrderMark);
+        package.WriteIniBytes(bytes);
         const e2e::RunResult run = package.Run();
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 0u);
+        // The run's clean-up may have removed the file: the checker reads the same bytes.
+        package.WriteIniBytes(bytes);
         const CheckerRun check = RunChecker(package.iniPath(), package.path(L"check.txt"));
         EXPECT_LE(check.exitCode, 1u) << check.out;
         const std::vector<std::wstring> checked = CheckerNames(check.out);

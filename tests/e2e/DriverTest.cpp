@@ -70,6 +70,8 @@ TEST_F(DriverTest, ASecondRunAppendsToTheLogWithOneByteOrderMark) {
     Package package;
     package.WriteIni(kOneFoundPrerequisite);
     ASSERT_TRUE(package.Run().finished);
+    // A run with a "PREREQ_CHAINER" section removes its configuration file at the end.
+    package.WriteIni(kOneFoundPrerequisite);
     ASSERT_TRUE(package.Run().finished);
     std::string bytes = test::ReadBytes(package.path(L"run.log"));
     ASSERT_GE(bytes.size(), 2u);

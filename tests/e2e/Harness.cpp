@@ -7,6 +7,9 @@
 namespace e2e {
 
 Package::Package(const std::wstring& exeName) : folder_(L"e2e"), exeName_(exeName) {
+    // A name with folders in it ("A\\B\\setup.exe") puts the executable below the package folder.
+    for (size_t slash = exeName_.find(L'\\'); slash != std::wstring::npos; slash = exeName_.find(L'\\', slash + 1))
+        CreateDirectoryW((folder_ / exeName_.substr(0, slash)).c_str(), nullptr);
     std::wstring source = test::BinaryFolder() + L"\\chainer.exe";
     if (!CopyFileW(source.c_str(), exePath().c_str(), FALSE)) throw std::runtime_error("cannot copy chainer.exe");
 }

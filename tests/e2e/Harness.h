@@ -19,6 +19,7 @@ struct RunResult {
 
 class Package {
 public:
+    // exeName may name folders too ("A\\B\\setup.exe"): they are made below the package folder.
     explicit Package(const std::wstring& exeName = L"setup.exe");
 
     const std::wstring& folder() const { return folder_.path(); }

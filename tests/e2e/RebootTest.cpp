@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/Harness.h"
+#include "e2e/PowerShellStandIn.h"
 
 #include <tlhelp32.h>
 
@@ -15,6 +16,7 @@
 #include "config/ChainerConfig.h"
 #include "install/InstallPhase.h"
 #include "package/PackageExtractor.h"
+#include "tests/support/CleanupCommandReader.h"
 #include "ui/ProgressSink.h"
 
 using e2e::Package;
@@ -212,6 +214,31 @@ TEST_F(RebootTest, TheInterbootKeyKeepsTheFirstCodeUnderASharedName) {
                                      {L"Return code of launched file:7", L"Return code of launched file:0",
                                       L"Rebooting machine...",
                                       L"After running prerequisites we have:  Reboot was required=true"}));
+}
+
+// A run that ends with a restart pending still cleans up: the configuration file goes, the
+// clean-up script is started, and the log's closing line is still its last.
+TEST_F(RebootTest, TheCleanUpStillRunsWhenARestartIsPending) {
+    e2e::PowerShellStandIn powerShell;
+    Package package;
+    test::WriteBytes(package.path(L"clean.ps1"), "# clean-up\r\n");
+    package.WriteIni(Config(package, {Recorded(package, L"First", L"r", L"--exit 0", L"FIRST")}) +
+                     L"CleanupFolders=" + package.folder() + L"\nCleanupScript=" + package.path(L"clean.ps1") + L"\n");
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0xFFFFFFFFu);
+    EXPECT_EQ(RestartRequests(), 1u);
+    EXPECT_FALSE(test::Exists(package.iniPath()));
+    const std::vector<e2e::PowerShellStandIn::Start> starts = powerShell.Starts();
+    ASSERT_EQ(starts.size(), 1u);
+    test::CleanupCommand command;
+    ASSERT_TRUE(test::ReadCleanupCommand(starts[0].arguments, command));
+    EXPECT_EQ(command.paths, (std::vector<std::wstring>{package.path(L"clean.ps1"), package.exePath()}));
+    DeleteFileW(command.script.c_str());
+    std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), L"=====================End of Log=====================");
 }
 
 namespace {

@@ -98,6 +98,8 @@ TEST_F(DownloadTest, ASecondRunFindsEverythingAndDownloadsNothing) {
     EXPECT_EQ(first.exitCode, 0u);
     EXPECT_EQ(test::NginxRequests("case=e2e-second").size(), 1u);
 
+    // The run's clean-up removed its configuration file.
+    package.WriteIni(Config(package, {{L"Runtime", url, InstallerMd5() + InstallsItself(L"Runtime")}}));
     e2e::RunResult second = package.Run();
     ASSERT_TRUE(second.finished);
     EXPECT_EQ(second.exitCode, 0u);

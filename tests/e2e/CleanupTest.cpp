@@ -1,0 +1,246 @@
+// The clean-up at the end of a run: what the run removes, what it leaves, and how the
+// package's clean-up script is started, observed through a PowerShell stand-in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "e2e/Harness.h"
+#include "e2e/PowerShellStandIn.h"
+#include "tests/support/CleanupCommandReader.h"
+
+using e2e::Package;
+using e2e::PowerShellStandIn;
+
+namespace {
+
+const std::wstring kValueKey = L"Software\\VandrelTests\\Cleanup";
+const wchar_t kEndOfLog[] = L"=====================End of Log=====================";
+const char kScriptText[] = "# the package's clean-up\r\n";
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::wstring Listed(const std::vector<std::wstring>& files) {
+    std::wstring value;
+    for (const std::wstring& file : files) value += file + L"\x0001";
+    return value;
+}
+
+// files: a CleanupFiles value, as Listed makes it.
+std::wstring Section(const std::wstring& files, const std::wstring& root, const std::wstring& script,
+                     const std::wstring& logFile = L"") {
+    return L"[PREREQ_CHAINER]\nCleanupFiles=" + files + L"\nCleanupFolders=" + root +
+           L"\nCleanupScript=" + script + L"\n" + (logFile.empty() ? L"" : L"LogFile=" + logFile + L"\n");
+}
+
+std::wstring LastLine(const std::wstring& logPath) {
+    std::vector<std::wstring> lines = e2e::ReadLogLines(logPath);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines.empty() ? L"<no log>" : lines.back();
+}
+
+void MakeFile(const std::wstring& path, const char* text = "x") {
+    for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1))
+        CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+    test::WriteBytes(path, text);
+}
+
+class CleanupRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ForgetState();
+        copiesBefore_ = e2e::TempScriptCopies();
+    }
+    void TearDown() override {
+        for (const std::wstring& copy : NewCopies()) DeleteFileW(copy.c_str());
+        ForgetState();
+    }
+    static void ForgetState() {
+        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
+        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+    }
+    std::vector<std::wstring> NewCopies() const {
+        std::vector<std::wstring> copies;
+        for (const std::wstring& copy : e2e::TempScriptCopies())
+            if (std::find(copiesBefore_.begin(), copiesBefore_.end(), copy) == copiesBefore_.end())
+                copies.push_back(copy);
+        return copies;
+    }
+    // The one start of the script: the paths it is handed, its copy of the script, the folder
+    // it starts in and that it starts hidden.
+    void ExpectOneStart(const PowerShellStandIn& powerShell, const std::vector<std::wstring>& paths,
+                        const std::wstring& scriptFolder) const {
+        const std::vector<PowerShellStandIn::Start> starts = powerShell.Starts();
+        ASSERT_EQ(starts.size(), 1u);
+        test::CleanupCommand command;
+        ASSERT_TRUE(test::ReadCleanupCommand(starts[0].arguments, command)) << test::WideToUtf8(starts[0].arguments);
+        EXPECT_EQ(command.paths, paths);
+        EXPECT_EQ(command.rest, L" -retry_count 10");
+        EXPECT_EQ(NewCopies(), std::vector<std::wstring>{command.script});
+        EXPECT_EQ(test::ReadBytes(command.script), kScriptText);
+        EXPECT_EQ(starts[0].show, L"0");
+        EXPECT_EQ(starts[0].folder, scriptFolder);
+    }
+
+private:
+    std::vector<std::wstring> copiesBefore_;
+};
+
+}  // namespace
+
+TEST_F(CleanupRunTest, WithoutTheSectionNothingIsRemovedAndNoScriptRuns) {
+    PowerShellStandIn powerShell;
+    Package package;
+    MakeFile(package.path(L"data.bin"));
+    package.WriteIni(L"[GeneralOptions]\nOptions=q\n");
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(Sorted(test::ListFolder(package.folder())),
+              (std::vector<std::wstring>{L"data.bin", L"setup.exe", L"setup.ini"}));
+    EXPECT_TRUE(powerShell.Starts().empty());
+    EXPECT_TRUE(NewCopies().empty());
+}
+
+// Whatever the exit code: the listed file below the root goes with the folders it leaves
+// empty, and so does the configuration file; a file outside the root, one reached through
+// "..", and one in a sibling folder that merely shares the root's name as a prefix stay.
+TEST_F(CleanupRunTest, TheSectionRemovesWhatLiesBelowTheRootAndStartsTheScript) {
+    const struct {
+        const char* name;
+        bool failingPrerequisite;
+        DWORD exitCode;
+    } cases[] = {
+        {"nothing to install", false, 0},
+        {"final check failed", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetState();
+        PowerShellStandIn powerShell;
+        Package package;
+        test::TempFolder outside(L"outside");
+        const std::wstring& root = package.folder();
+        const std::wstring sibling = root + L"x";
+        const std::wstring outsideName = outside.path().substr(outside.path().rfind(L'\\') + 1);
+        MakeFile(package.path(L"sub\\deep\\data.bin"));
+        MakeFile(package.path(L"keep\\kept.txt"));
+        MakeFile(outside / L"keep.txt");
+        MakeFile(sibling + L"\\f.txt");
+        MakeFile(package.path(L"clean.ps1"), kScriptText);
+        std::wstring files = Listed({package.path(L"sub\\deep\\data.bin"), outside / L"keep.txt",
+                                     root + L"\\..\\" + outsideName + L"\\keep.txt", sibling + L"\\f.txt"});
+        std::wstring ini = L"[GeneralOptions]\nOptions=q\nExtractionFolder=" + root + L"\n";
+        if (c.failingPrerequisite) {
+            package.AddTool(L"RecordingInstaller.exe", L"rec.exe");
+            ini += L"[PREREQUISITES]\nApp1=Never found\n[App1]\nSetupFile=rec.exe\nOptions=m\nNoUiCommandLine=--exit 0\n"
+                   L"SearchType1=2\nSearchString1=HKCU\\" + kValueKey + L"\\Never\nVerMin1=1.0\n";
+        }
+        package.WriteIni(ini + Section(files, root, package.path(L"clean.ps1"), package.path(L"run.log")));
+
+        e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        std::vector<std::wstring> left = {L"clean.ps1", L"keep", L"run.log", L"setup.exe"};
+        if (c.failingPrerequisite) left.insert(left.end(), {L"rec.exe", L"rec.exe.calls"});
+        EXPECT_EQ(Sorted(test::ListFolder(root)), Sorted(left));
+        EXPECT_TRUE(test::Exists(package.path(L"keep\\kept.txt")));
+        EXPECT_TRUE(test::Exists(outside / L"keep.txt"));
+        EXPECT_TRUE(test::Exists(sibling + L"\\f.txt"));
+        EXPECT_EQ(LastLine(package.path(L"run.log")), kEndOfLog);
+        ExpectOneStart(powerShell, {package.path(L"clean.ps1"), package.exePath()}, root);
+        test::RemoveTree(sibling);
+        for (const std::wstring& copy : NewCopies()) DeleteFileW(copy.c_str());
+    }
+}
+
+// root\A\B\setup.exe: the script is also handed B and A, which hold nothing but the way down
+// to the executable; the root itself is not.
+TEST_F(CleanupRunTest, TheExecutableTwoLevelsBelowTheRoot) {
+    PowerShellStandIn powerShell;
+    Package package(L"A\\B\\setup.exe");
+    const std::wstring& root = package.folder();
+    MakeFile(package.path(L"A\\B\\data.bin"));
+    MakeFile(package.path(L"scripts\\clean.ps1"), kScriptText);
+    package.WriteIni(Section(Listed({package.path(L"A\\B\\data.bin")}), root, package.path(L"scripts\\clean.ps1")));
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(test::ListFolder(package.path(L"A\\B")), std::vector<std::wstring>{L"setup.exe"});
+    ExpectOneStart(powerShell,
+                   {package.path(L"scripts\\clean.ps1"), package.exePath(), root + L"\\A\\B", root + L"\\A"},
+                   root + L"\\scripts");
+}
+
+// No root: files go only from the executable's own folder, no folder is removed, and of the
+// folders up to the drive the script gets those that hold at most one entry (here the package
+// folder; the temporary folder and those above it hold more). A script outside the package is
+// started but not handed its own path.
+TEST_F(CleanupRunTest, AnEmptyRoot) {
+    PowerShellStandIn powerShell;
+    Package package;
+    test::TempFolder elsewhere(L"outside");
+    MakeFile(package.path(L"data.bin"));
+    MakeFile(elsewhere / L"keep.txt");
+    MakeFile(elsewhere / L"clean.ps1", kScriptText);
+    package.WriteIni(Section(Listed({package.path(L"data.bin"), elsewhere / L"keep.txt"}), L"",
+                             elsewhere / L"clean.ps1"));
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(test::ListFolder(package.folder()), std::vector<std::wstring>{L"setup.exe"});
+    EXPECT_TRUE(test::Exists(elsewhere / L"keep.txt"));
+    ExpectOneStart(powerShell, {package.exePath(), package.folder()}, elsewhere.path());
+}
+
+// Apostrophes (plain and typographic), "$(...)", ";", backticks, blanks and non-ASCII letters
+// in the folders, the executable, the script and a listed file: each path reaches the script
+// as one literal path, and the listed file is deleted like any other.
+TEST_F(CleanupRunTest, HostileNamesReachTheScriptAsTheirOwnPaths) {
+    PowerShellStandIn powerShell;
+    const std::wstring a = L"A'$(Remove-Item -Recurse ~)", b = L"B; `echo` & \x00FCber\x2019s";
+    Package package(a + L"\\" + b + L"\\set'up $(x).exe");
+    const std::wstring& root = package.folder();
+    const std::wstring script = package.path(L"clean's $(y); `z` \x2018q\x2019.ps1");
+    const std::wstring hostileFile = package.path(a + L"\\it's;$(x)`y \x00E9\x201B.txt");
+    MakeFile(script, kScriptText);
+    MakeFile(hostileFile);
+    package.WriteIni(Section(Listed({hostileFile}), root, script));
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_FALSE(test::Exists(hostileFile));
+    EXPECT_FALSE(test::Exists(package.iniPath()));
+    ExpectOneStart(powerShell, {script, package.exePath(), root + L"\\" + a + L"\\" + b, root + L"\\" + a}, root);
+}
+
+// No script to copy, or no PowerShell in the system folder: no process, no copy left in the
+// temporary folder; the files are removed all the same.
+TEST_F(CleanupRunTest, NoProcessWithoutTheScriptOrPowerShell) {
+    const struct {
+        const char* name;
+        bool scriptExists;
+        PowerShellStandIn::Kind powerShell;
+    } cases[] = {
+        {"script missing", false, PowerShellStandIn::Kind::Recorder},
+        {"PowerShell missing", true, PowerShellStandIn::Kind::Missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PowerShellStandIn powerShell(c.powerShell);
+        Package package;
+        MakeFile(package.path(L"data.bin"));
+        if (c.scriptExists) MakeFile(package.path(L"clean.ps1"), kScriptText);
+        package.WriteIni(Section(Listed({package.path(L"data.bin")}), package.folder(), package.path(L"clean.ps1")));
+        e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u);
+        std::vector<std::wstring> left = {L"setup.exe"};
+        if (c.scriptExists) left.push_back(L"clean.ps1");
+        EXPECT_EQ(Sorted(test::ListFolder(package.folder())), Sorted(left));
+        EXPECT_TRUE(powerShell.Starts().empty());
+        EXPECT_TRUE(NewCopies().empty());
+    }
+}
