@@ -1,5 +1,6 @@
 #include "platform/core/ExceptionHandling.h"
 
+#include <cwchar>
 #include <exception>
 #include <new>
 
@@ -68,14 +69,18 @@ std::int32_t SehKindOf(const EXCEPTION_RECORD& record) {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
-// The source location of the faulting frame, from a one-frame trace line "... -> file:line".
-void FindFaultLocation(const CONTEXT* context, WString& file, std::int32_t& line) {
-    WString trace;
-    AppendStackTrace(trace, context, 1);
-    size_t start = trace.find(L" -> ");
+// The source location of the faulting frame, from the first frame line of its stack trace
+// ("[0x...]  name() -> file:line"). That line is the whole of a one-frame trace, so the trace
+// already made serves, and the symbol engine, slow to start on a large program, starts once.
+void FindFaultLocation(const WString& trace, WString& file, std::int32_t& line) {
+    size_t start = trace.find(kStackTraceHeading);
     if (start == WString::npos) return;
+    start += wcslen(kStackTraceHeading);
+    const size_t lineEnd = trace.find(L'\n', start);
+    start = trace.find(L" -> ", start);
+    if (lineEnd == WString::npos || start == WString::npos || start > lineEnd) return;
     start += 4;
-    size_t end = trace.find(L'\n', start);
+    size_t end = lineEnd;
     const size_t colon = trace.rfind(L':', end);
     if (colon == WString::npos || colon < start) return;
     std::int32_t number = 0;
@@ -162,7 +167,7 @@ void Exception::AddCurrentStackTrace() {
     if (message.find(kStackTraceHeading) != WString::npos) return;
     // GCC has unwound the throwing frames before any handler runs: the trace shows the handler's stack.
     CONTEXT context{};
-    ::RtlCaptureContext(&context);
+    CaptureCallerContext(context);
     message += L"\r\n";
     AppendStackTrace(message, &context, kStackTraceFrameLimit);
 }
@@ -204,7 +209,7 @@ void TranslateStructuredException(std::uint32_t code, EXCEPTION_POINTERS* inform
     AppendStackTrace(message, information->ContextRecord, kStackTraceFrameLimit);
     WString file = kExceptionHandlingSource;
     std::int32_t line = __LINE__;
-    FindFaultLocation(information->ContextRecord, file, line);
+    FindFaultLocation(message, file, line);
     throw SehException(std::move(message), std::move(file), line, kind, code);
 }
 
@@ -271,7 +276,7 @@ UncaughtReport DescribeCurrentException() {
 void ReportUncaughtException() {
     // The stack of the throw is still there: nothing unwinds before terminate is called.
     CONTEXT context{};
-    ::RtlCaptureContext(&context);
+    CaptureCallerContext(context);
     UncaughtReport report;
     report.exitCode = kUnexpected;
     try {

@@ -86,6 +86,15 @@ bool ExecutableFolderAnsi(char (&folder)[kSearchPathRoom]) {
 
 }  // namespace
 
+__attribute__((noinline, optimize("no-omit-frame-pointer"))) void CaptureCallerContext(CONTEXT& context) {
+    // This frame: the caller's frame pointer, then the return address, then the caller's stack.
+    void* const* frame = static_cast<void* const*>(__builtin_frame_address(0));
+    context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
+    context.Eip = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(__builtin_return_address(0)));
+    context.Ebp = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(frame[0]));
+    context.Esp = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(frame + 2));
+}
+
 const SymbolLibrary& SystemSymbolLibrary() {
     static const SymbolLibrary library = [] {
         static const SystemLibrary dbghelp(L"dbghelp.dll");

@@ -21,6 +21,11 @@ struct SymbolLibrary {
     decltype(&::SymGetLineFromAddr) lineFromAddress = nullptr;
 };
 
+// The processor context of the caller, as a stack walk needs it (instruction, frame and stack
+// pointers). Wine's RtlCaptureContext gives the frame that EBP points to, which in code without
+// frame pointers is some distant caller.
+void CaptureCallerContext(CONTEXT& context);
+
 // dbghelp.dll from the system folder, looked up once per process and kept.
 const SymbolLibrary& SystemSymbolLibrary();
 
