@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "platform/core/ExceptionHandling.h"
 #include "platform/core/HResultException.h"
 #include "platform/core/UniqueHandle.h"
 
@@ -42,12 +43,15 @@ HRESULT RunContained(const ThreadCall& call) {
     }
 }
 
-DWORD WINAPI MtaThreadMain(void* parameter) {
+DWORD WINAPI RunInApartment(void* parameter) {
     ThreadCall& call = *static_cast<ThreadCall*>(parameter);
     MtaApartment apartment;
     call.result = FAILED(apartment.result()) ? apartment.result() : RunContained(call);
     return 0;
 }
+
+// With the crash hooks, a processor fault of the work becomes a failing result like any other error.
+DWORD WINAPI MtaThreadMain(void* parameter) { return InstallCrashHooks(RunInApartment, parameter); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "install/ProcessExecution.h"
 #include "install/QuietCommandLine.h"
 #include "platform/core/DecimalText.h"
+#include "platform/core/ExceptionHandling.h"
 #include "platform/core/HResultException.h"
 #include "platform/core/Logger.h"
 #include "platform/core/SystemMessageText.h"
@@ -38,7 +39,7 @@ struct DeploymentRun {
     std::exception_ptr failure;
 };
 
-DWORD WINAPI DeploymentThread(void* parameter) {
+DWORD WINAPI Deploy(void* parameter) {
     auto* run = static_cast<DeploymentRun*>(parameter);
     try {
         run->succeeded = InstallPackageFile(*run->packagePath);
@@ -47,6 +48,8 @@ DWORD WINAPI DeploymentThread(void* parameter) {
     }
     return 0;
 }
+
+DWORD WINAPI DeploymentThread(void* parameter) { return InstallCrashHooks(Deploy, parameter); }
 
 [[noreturn]] void ThrowLastError() {
     ThrowHResult(static_cast<std::int32_t>(HRESULT_FROM_WIN32(::GetLastError())));

@@ -76,6 +76,16 @@ struct Sid {
     static Type Invalid() { return nullptr; }
     static void Close(Type h) { ::FreeSid(h); }
 };
+struct Font {
+    using Type = HFONT;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { ::DeleteObject(h); }
+};
+struct Icon {  // an icon the program created or loaded unshared
+    using Type = HICON;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { ::DestroyIcon(h); }
+};
 }  // namespace handle_traits
 
 using KernelHandle = UniqueHandle<handle_traits::Kernel>;
@@ -85,6 +95,8 @@ using RegKeyHandle = UniqueHandle<handle_traits::RegKey>;
 using ModuleHandle = UniqueHandle<handle_traits::Module>;
 using LocalMemoryHandle = UniqueHandle<handle_traits::LocalMemory>;
 using SidHandle = UniqueHandle<handle_traits::Sid>;
+using FontHandle = UniqueHandle<handle_traits::Font>;
+using IconHandle = UniqueHandle<handle_traits::Icon>;
 
 // Critical sections are not handles but follow the same ownership rule.
 class CriticalSection {

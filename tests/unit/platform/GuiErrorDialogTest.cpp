@@ -1,0 +1,201 @@
+// The error report dialog on a real display (Xvfb, through scripts/gui-sandbox.sh; these tests
+// are left out of the ordinary runs, which have no display): a program faults unhandled, and
+// this test finds its dialog, reads it, unfolds the details, copies them through the clipboard,
+// resizes and folds the dialog, keeps a screenshot and closes it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Child {
+    PROCESS_INFORMATION info{};
+    ~Child() {
+        if (info.hProcess) {
+            if (::WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(info.hProcess, 1);
+            ::CloseHandle(info.hProcess);
+            ::CloseHandle(info.hThread);
+        }
+    }
+};
+
+void StartFaultingProgram(const std::wstring& arguments, Child& child) {
+    std::wstring command = L"\"" + test::BinaryFolder() + L"\\FaultingProgram.exe\" " + arguments;
+    STARTUPINFOW startup{sizeof startup};
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &child.info));
+}
+
+struct Search {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<Search*>(parameter);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    wchar_t className[16] = {}, title[16] = {};
+    ::GetClassNameW(window, className, 16);
+    ::GetWindowTextW(window, title, 16);
+    if (process == search->process && std::wstring(className) == L"#32770" && std::wstring(title) == L"Error") {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The process's "Error" dialog, or null when the process ends or none appears in time.
+HWND WaitForDialog(const Child& child, DWORD timeoutMs) {
+    for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
+        Search search{child.info.dwProcessId, nullptr};
+        ::EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found && ::IsWindowVisible(search.found)) return search.found;
+        if (::WaitForSingleObject(child.info.hProcess, 100) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+}
+
+std::wstring TextOf(HWND window) {
+    const LRESULT length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(::SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+std::wstring ClipboardText() {
+    std::wstring text;
+    if (!::OpenClipboard(nullptr)) return text;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
+            text = chars;
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+SIZE SizeOf(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+RECT ClientRectOf(HWND dialog, int id) {
+    RECT rect{};
+    HWND control = ::GetDlgItem(dialog, id);
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Asks the script that runs these tests for a screenshot of the display (Wine's screen DC reads
+// back black under Xvfb, and a device context cannot reach into another process): a request
+// file in the build folder, answered by a file of the same name ending in ".done".
+void TakeScreenshot(const std::wstring& name) {
+    if (!::GetEnvironmentVariableW(L"CHAINER_SCREENSHOTS", nullptr, 0)) return;
+    const std::wstring request = test::BinaryFolder() + L"\\" + name + L".request";
+    test::WriteBytes(request, "");
+    for (int waited = 0; waited < 300 && !test::Exists(request + L".done"); ++waited) ::Sleep(100);
+    EXPECT_TRUE(test::Exists(request + L".done")) << "no screenshot taken";
+    ::DeleteFileW((request + L".done").c_str());
+}
+
+}  // namespace
+
+TEST(GuiErrorDialog, UnhandledFaultIsShownDetailedCopiedAndClosed) {
+    Child child;
+    ASSERT_NO_FATAL_FAILURE(StartFaultingProgram(L"fault window", child));
+    HWND dialog = WaitForDialog(child, 60000);
+    ASSERT_NE(dialog, nullptr) << "no error report dialog";
+
+    HWND details = ::GetDlgItem(dialog, 502), detailsButton = ::GetDlgItem(dialog, 503);
+    HWND copy = ::GetDlgItem(dialog, 504), close = ::GetDlgItem(dialog, 1);
+    ASSERT_TRUE(details && detailsButton && copy && close);
+    EXPECT_EQ(TextOf(::GetDlgItem(dialog, 501)), L"");  // the program has no summary resource
+    EXPECT_EQ(TextOf(detailsButton), L"Details >>");
+    EXPECT_EQ(TextOf(close), L"Close");
+    EXPECT_FALSE(::IsWindowVisible(details));
+    EXPECT_FALSE(::IsWindowVisible(copy));
+    const std::wstring text = TextOf(details);
+    EXPECT_EQ(text.rfind(L"[EXCEPTION_UNHANDLED] (0xc0000005) at address [0x", 0), 0u) << test::WideToUtf8(text);
+    EXPECT_NE(text.find(L"\r\n*** Stack Trace (x86) ***\r\n\r\n[0x"), std::wstring::npos);
+    EXPECT_NE(text.find(L"]  MODULE_BASE_ADDRESS\r\n"), std::wstring::npos);
+
+    const SIZE collapsed = SizeOf(dialog);
+    const RECT closeAtStart = ClientRectOf(dialog, 1);
+    ::SendMessageW(detailsButton, BM_CLICK, 0, 0);
+    EXPECT_EQ(TextOf(detailsButton), L"Details <<");
+    EXPECT_TRUE(::IsWindowVisible(details));
+    EXPECT_TRUE(::IsWindowVisible(copy));
+    const SIZE expanded = SizeOf(dialog);
+    EXPECT_EQ(expanded.cx, collapsed.cx);
+    // 20 pixels below the lower of the details box and Copy.
+    RECT copyOnScreen{};
+    ::GetWindowRect(copy, &copyOnScreen);
+    RECT dialogOnScreen{};
+    ::GetWindowRect(dialog, &dialogOnScreen);
+    EXPECT_EQ(dialogOnScreen.bottom, copyOnScreen.bottom + 20);
+
+    // A part selected by hand: Copy still takes the whole text.
+    ::SendMessageW(details, EM_SETSEL, 2, 9);
+    ::SendMessageW(copy, BM_CLICK, 0, 0);
+    EXPECT_EQ(ClipboardText(), text);
+    TakeScreenshot(L"error-report-dialog");
+
+    // Resized: Close keeps its distance from the right edge, the box grows; folding restores all.
+    const RECT closeUnfolded = ClientRectOf(dialog, 1), boxUnfolded = ClientRectOf(dialog, 502);
+    ::SetWindowPos(dialog, nullptr, 0, 0, expanded.cx + 100, expanded.cy + 50, SWP_NOMOVE | SWP_NOZORDER);
+    const RECT closeWide = ClientRectOf(dialog, 1), boxWide = ClientRectOf(dialog, 502);
+    EXPECT_EQ(closeWide.left, closeUnfolded.left + 100);
+    EXPECT_EQ(closeWide.top, closeUnfolded.top);
+    EXPECT_EQ(boxWide.right, boxUnfolded.right + 100);
+    EXPECT_EQ(boxWide.bottom, boxUnfolded.bottom + 50);
+    // Not smaller than the size it was unfolded to.
+    ::SetWindowPos(dialog, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_GE(SizeOf(dialog).cx, expanded.cx);
+    EXPECT_GE(SizeOf(dialog).cy, expanded.cy);
+    ::SendMessageW(detailsButton, BM_CLICK, 0, 0);
+    EXPECT_EQ(TextOf(detailsButton), L"Details >>");
+    EXPECT_FALSE(::IsWindowVisible(details));
+    EXPECT_EQ(SizeOf(dialog).cx, collapsed.cx);
+    EXPECT_EQ(SizeOf(dialog).cy, collapsed.cy);
+    EXPECT_TRUE(SameRect(ClientRectOf(dialog, 1), closeAtStart));
+
+    ::SendMessageW(close, BM_CLICK, 0, 0);
+    ASSERT_EQ(::WaitForSingleObject(child.info.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(child.info.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0xC0000005u);
+}
+
+TEST(GuiErrorDialog, UnattendedRunShowsNoDialog) {
+    Child child;
+    ASSERT_NO_FATAL_FAILURE(StartFaultingProgram(L"hresult silent", child));
+    EXPECT_EQ(WaitForDialog(child, 60000), nullptr);
+    ASSERT_EQ(::WaitForSingleObject(child.info.hProcess, 0), WAIT_OBJECT_0) << "still running";
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(child.info.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0x8000000Bu);
+}
+
+TEST(GuiErrorDialog, UncaughtErrorWithAWindowIsShown) {
+    Child child;
+    ASSERT_NO_FATAL_FAILURE(StartFaultingProgram(L"hresult window", child));
+    HWND dialog = WaitForDialog(child, 60000);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TextOf(::GetDlgItem(dialog, 502)).rfind(L"[EXCEPTION_UNHANDLED] (0x8000000b) ", 0), 0u);
+    ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);  // Escape
+    ASSERT_EQ(::WaitForSingleObject(child.info.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(child.info.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0x8000000Bu);
+}
