@@ -83,11 +83,13 @@ void InternetAsync::FetchLastResponseText() {
 
 void InternetAsync::Begin(std::int32_t kind) {
     pendingOperation_ = kind;
+    completedAtOnce_ = false;
     completed_.store(false);
     ::ResetEvent(requestCompleteEvent_.get());
 }
 
 void InternetAsync::CompletedAtOnce() {
+    completedAtOnce_ = true;
     completed_.store(true);
     ::SetEvent(requestCompleteEvent_.get());
 }
