@@ -139,3 +139,38 @@ TEST_F(DownloadTest, APartialFileOfAKilledRunIsResumedByTheNextRun) {
                                       L"Launching file:" + package.path(L"dl\\resumed\\setup.exe"),
                                       L"Return code of launched file:0"}));
 }
+
+// Downloads that must not be installed: the run logs the failure or the rejection, installs
+// nothing and fails the final check.
+TEST_F(DownloadTest, AFileThatCannotBeTrustedIsNeverInstalled) {
+    const struct {
+        const char* name;
+        std::wstring url;
+        std::wstring md5;
+        std::wstring line;
+    } cases[] = {
+        {"untrusted certificate", servers_.UntrustedUrl(L"/installer.exe"), L"", L"Download failed. Error:12045"},
+        {"https redirected to http", servers_.HttpsUrl(L"/to-http/installer.exe"), L"", L"Download failed. Error:12040"},
+        {"plain http without md5", servers_.HttpUrl(L"/installer.exe?case=e2e-nomd5"), L"",
+         L"Downloaded file was rejected.(Invalid size or MD5)."},
+        {"a server that drops every connection", servers_.ScriptedUrl(L"/drop/e2e/installer.exe"), InstallerMd5(),
+         L"Downloaded file was rejected.(Invalid size or MD5)."},
+        {"a server whose bodies never come", servers_.ScriptedUrl(L"/headers-only/5000/e2e/installer.exe"),
+         InstallerMd5(), L"Download failed. Error:-536870897"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanUp();
+        Package package;
+        package.WriteIni(Config(package, {{L"Runtime", c.url, c.md5 + InstallsItself(L"Runtime")}}));
+        e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1u);
+        const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
+        EXPECT_TRUE(e2e::ContainsInOrder(lines, {L"Starting download of:Runtime", c.line,
+                                                 L"After running prerequisites we have:  Reboot was required=false"}));
+        for (const std::wstring& line : lines) EXPECT_EQ(line.find(L"Launching file:"), std::wstring::npos) << line;
+        EXPECT_FALSE(test::Exists(package.path(L"dl\\installer.exe")));
+        EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey));
+    }
+}

@@ -1,0 +1,301 @@
+// The transfer engine against the test servers: statuses, mirrors and retries, resuming and
+// reconnecting, the announced size, certificates, redirects, credentials and servers that
+// drop every connection.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "download/DownloadCodes.h"
+#include "download/TransferEngine.h"
+#include "support/TestServers.h"
+#include "support/TestSupport.h"
+#include "ui/ProgressSink.h"
+
+namespace {
+
+// Every OnError as "<text or -> <code in hex>", and the bytes announced through OnProgress.
+class RecordingSink : public ProgressSink {
+public:
+    std::vector<std::string> errors;
+    std::uint64_t progress = 0;
+    int transferStarts = 0;
+    int done = 0;
+    std::int32_t answer = 0;          // what OnError answers
+    std::uint64_t cancelAfter = 0;    // cancel once this many bytes arrived (0: never)
+
+    void OnTransferStart(std::int32_t, std::uint32_t, const wchar_t*) override { ++transferStarts; }
+    void OnDone(std::int32_t, std::uint32_t) override { ++done; }
+    void OnProgress(std::uint32_t bytes) override { progress += bytes; }
+    bool IsCancelRequested() override { return cancelAfter != 0 && progress >= cancelAfter; }
+    std::int32_t OnError(const wchar_t* text, std::uint32_t code, std::uint32_t) override {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08X", code);
+        errors.push_back((text ? test::WideToUtf8(text) : std::string("-")) + " " + hex);
+        return answer;
+    }
+};
+
+std::string Hex(std::uint32_t code) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08X", code);
+    return hex;
+}
+
+class TransferEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(test::UseTestServers(servers_)); }
+
+    std::uint32_t Fetch(const std::vector<std::wstring>& urls, ProgressSink* sink = nullptr, std::uint32_t expectedSize = 0) {
+        TransferEngine engine(sink);
+        if (expectedSize) engine.SetExpectedSize(expectedSize);
+        return engine.DownloadAny(urls, destination_);
+    }
+    // A name the scripted server's log can be searched for: unique to the running test.
+    std::wstring Case(const std::wstring& suffix = L"") const {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return L"/" + test::Utf8ToWide(info->name()) + suffix + L"-" + std::to_wstring(GetCurrentProcessId()) +
+               L"/f.bin";
+    }
+
+    test::TestServers servers_;
+    test::TempFolder folder_{L"xfer"};
+    std::wstring destination_ = folder_ / L"out\\f.bin";
+};
+
+}  // namespace
+
+// 404 and 410 are "not found", 403 and 304 have codes of their own, and any other status is
+// downloaded as the resource itself.
+TEST_F(TransferEngineTest, StatusesMapToResults) {
+    const struct {
+        int status;
+        std::uint32_t result;
+        bool reported;
+    } cases[] = {
+        {404, download_code::NotFound, true},  {410, download_code::NotFound, true},
+        {403, download_code::Forbidden, true}, {304, download_code::NotModified, false},
+        {500, 0, false},                       {503, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        RecordingSink sink;
+        const std::wstring url = servers_.ScriptedUrl(L"/status/" + std::to_wstring(c.status) + Case());
+        EXPECT_EQ(Fetch({url}, &sink), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(test::ReadBytes(destination_),
+                      "<html><body>status " + std::to_string(c.status) + "</body></html>");
+            DeleteFileW(destination_.c_str());
+        } else {
+            EXPECT_FALSE(test::Exists(destination_));
+        }
+        EXPECT_EQ(sink.errors, c.reported ? std::vector<std::string>{"f.bin " + Hex(c.result)} : std::vector<std::string>{});
+    }
+}
+
+// One address that answers 404 fails at once; with a mirror the mirror is asked.
+TEST_F(TransferEngineTest, NotFoundTriesTheNextAddressOnlyWhenThereIsOne) {
+    const std::wstring missing = servers_.ScriptedUrl(L"/status/404" + Case());
+    EXPECT_EQ(Fetch({missing}), download_code::NotFound);
+    EXPECT_EQ(test::ScriptedRequests(test::WideToUtf8(Case())).size(), 1u);
+
+    EXPECT_EQ(Fetch({missing, servers_.ScriptedUrl(L"/ok/2000" + Case())}), 0u);
+    EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 2000));
+    EXPECT_EQ(test::ScriptedRequests(test::WideToUtf8(Case())).size(), 3u);
+}
+
+// A name that does not resolve and a port nobody listens on are connection failures: retried
+// (seven attempts for a single address) and then reported; a mirror that works is reached.
+TEST_F(TransferEngineTest, ConnectionFailuresAreRetriedAndMirrorsReached) {
+    const std::wstring unresolvable = L"http://no-such-host.invalid/f.bin";
+    const std::wstring refused = L"http://127.0.0.1:1/f.bin";
+    RecordingSink sink;
+    EXPECT_EQ(Fetch({unresolvable}, &sink), inet_error::NameNotResolved);
+    EXPECT_EQ(sink.errors, std::vector<std::string>{"f.bin " + Hex(inet_error::NameNotResolved)});
+    EXPECT_EQ(Fetch({refused}), inet_error::CannotConnect);
+    EXPECT_EQ(Fetch({unresolvable, refused, servers_.ScriptedUrl(L"/ok/100" + Case())}), 0u);
+    EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 100));
+}
+
+// A reset or a clean close in the middle of the body: the engine asks for the rest with a range
+// and appends it to the same partial file.
+TEST_F(TransferEngineTest, ADropInTheMiddleIsResumedWithARange) {
+    const struct {
+        const wchar_t* kind;
+    } cases[] = {{L"reset"}, {L"short"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.kind));
+        const std::wstring name = Case(c.kind);
+        RecordingSink sink;
+        EXPECT_EQ(Fetch({servers_.ScriptedUrl(L"/" + std::wstring(c.kind) + L"/150000/300000" + name)}, &sink), 0u);
+        EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 300000));
+        EXPECT_FALSE(test::Exists(destination_ + L".part"));
+        EXPECT_EQ(sink.progress, 300000u);
+        EXPECT_EQ(sink.done, 1);
+        EXPECT_TRUE(sink.errors.empty());
+        const std::vector<std::string> requests = test::ScriptedRequests(test::WideToUtf8(name));
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_TRUE(requests[0].ends_with(" -"));
+        // What arrived before the drop; a reset may discard bytes still on their way.
+        const size_t at = requests[1].find(" bytes=");
+        ASSERT_NE(at, std::string::npos) << requests[1];
+        const long offset = std::atol(requests[1].c_str() + at + 7);
+        EXPECT_GT(offset, 0);
+        EXPECT_LE(offset, 150000);
+        EXPECT_TRUE(requests[1].ends_with("-"));
+        DeleteFileW(destination_.c_str());
+    }
+}
+
+// A partial file left earlier is continued with "Range: bytes=N-"; a server that ignores the
+// range starts the file again, unless the partial file already holds the whole announced size.
+TEST_F(TransferEngineTest, APartialFileIsResumedOrStartedAgain) {
+    const struct {
+        const char* name;
+        const wchar_t* kind;
+        std::string partial;
+        std::uint32_t result;
+        std::string requestRange;
+    } cases[] = {
+        {"resumed", L"ok", test::BodyBytes(0, 700), 0, "bytes=700-"},
+        {"range ignored", L"norange", std::string(700, 'x'), 0, "bytes=700-"},
+        {"already complete", L"norange", std::string(3000, 'x'), download_code::PartialAlreadyComplete, "bytes=3000-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring name = Case(test::Utf8ToWide(c.name).substr(0, 3));
+        CreateDirectoryW((folder_ / L"out").c_str(), nullptr);
+        test::WriteBytes(destination_ + L".part", c.partial);
+        EXPECT_EQ(Fetch({servers_.ScriptedUrl(L"/" + std::wstring(c.kind) + L"/3000" + name)}), c.result);
+        const std::vector<std::string> requests = test::ScriptedRequests(test::WideToUtf8(name));
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_TRUE(requests[0].ends_with(" " + c.requestRange)) << requests[0];
+        if (c.result == 0) {
+            EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 3000));
+            EXPECT_FALSE(test::Exists(destination_ + L".part"));
+        } else {
+            EXPECT_FALSE(test::Exists(destination_));
+            EXPECT_EQ(test::ReadBytes(destination_ + L".part"), c.partial);
+        }
+        DeleteFileW(destination_.c_str());
+        DeleteFileW((destination_ + L".part").c_str());
+    }
+}
+
+// The expected size is held against the announced one before any data is read.
+TEST_F(TransferEngineTest, AnAnnouncedSizeOtherThanTheExpectedOneIsRefused) {
+    RecordingSink sink;
+    EXPECT_EQ(Fetch({servers_.HttpUrl(L"/small.bin")}, &sink, 999), download_code::SizeContradicted);
+    EXPECT_EQ(sink.errors, std::vector<std::string>{"f.bin " + Hex(download_code::SizeContradicted)});
+    EXPECT_EQ(sink.transferStarts, 0);
+    EXPECT_FALSE(test::Exists(destination_));
+    EXPECT_EQ(Fetch({servers_.HttpUrl(L"/small.bin")}, nullptr, 1000), 0u);
+    EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 1000));
+}
+
+// HTTPS with the prefix's test CA works; a certificate of an unknown CA fails with the
+// certificate error, also when the sink asks for another try; a redirect from HTTPS down to
+// plain HTTP is refused, one from HTTP up to HTTPS is followed.
+TEST_F(TransferEngineTest, CertificatesAndRedirectsKeepTheChannelAuthenticated) {
+    EXPECT_EQ(Fetch({servers_.HttpsUrl(L"/big.bin")}), 0u);
+    EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 300000));
+    DeleteFileW(destination_.c_str());
+
+    RecordingSink retrying;
+    EXPECT_EQ(Fetch({servers_.UntrustedUrl(L"/small.bin")}, &retrying), inet_error::CertificateAuthorityInvalid);
+    EXPECT_EQ(retrying.errors, (std::vector<std::string>{"- " + Hex(inet_error::CertificateAuthorityInvalid),
+                                                         "f.bin " + Hex(inet_error::CertificateAuthorityInvalid)}));
+    RecordingSink refusing;
+    refusing.answer = static_cast<std::int32_t>(inet_error::CertificateAuthorityInvalid);
+    EXPECT_EQ(Fetch({servers_.UntrustedUrl(L"/small.bin")}, &refusing), inet_error::CertificateAuthorityInvalid);
+    EXPECT_EQ(Fetch({servers_.UntrustedUrl(L"/small.bin")}), inet_error::CertificateAuthorityInvalid);
+    EXPECT_FALSE(test::Exists(destination_));
+
+    EXPECT_EQ(Fetch({servers_.HttpsUrl(L"/to-http/small.bin")}), inet_error::HttpsToHttpOnRedirect);
+    EXPECT_FALSE(test::Exists(destination_));
+    EXPECT_FALSE(test::Exists(destination_ + L".part"));
+
+    EXPECT_EQ(Fetch({servers_.HttpUrl(L"/to-https/small.bin")}), 0u);
+    EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 1000));
+}
+
+// The URL's own credentials (percent-decoded) answer a Basic challenge; without them, or with
+// wrong ones, the demand is reported with the URL, its password hidden, and the transfer fails.
+// The refusals come first: WinINet keeps credentials that worked for the rest of the process
+// and offers them to the same server unasked.
+TEST_F(TransferEngineTest, CredentialsComeOnlyFromTheUrl) {
+    auto authUrl = [&](const std::wstring& credentials) {
+        return L"http://" + credentials + L"127.0.0.1:" + std::to_wstring(servers_.http) + L"/auth/small.bin";
+    };
+    const struct {
+        const wchar_t* credentials;
+        const wchar_t* shown;
+    } refused[] = {{L"", L""}, {L"a%20b:wrong@", L"a%20b:***@"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(test::WideToUtf8(c.credentials));
+        RecordingSink sink;
+        EXPECT_EQ(Fetch({authUrl(c.credentials)}, &sink), download_code::CredentialsRequired);
+        EXPECT_EQ(sink.errors, (std::vector<std::string>{test::WideToUtf8(authUrl(c.shown)) + " E0000012",
+                                                         "f.bin E0000012"}));
+        EXPECT_EQ(Fetch({authUrl(c.credentials)}), download_code::CredentialsRequired);
+        EXPECT_FALSE(test::Exists(destination_));
+    }
+
+    RecordingSink good;
+    EXPECT_EQ(Fetch({authUrl(L"a%20b:p%40ss%3Aw@")}, &good), 0u);
+    EXPECT_TRUE(good.errors.empty());
+    EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 1000));
+}
+
+// Servers that drop every connection end the transfer with an error: one that closes before
+// any response, and one whose responses never bring a byte of their body (reconnections
+// without progress are bounded).
+TEST_F(TransferEngineTest, AServerThatDropsEveryConnectionEndsTheTransfer) {
+    // Wine reads a connection closed before any response as an empty HTTP/0.9 answer (where
+    // Windows may fail the send instead): either way nothing but an empty file comes of it,
+    // which the download phase rejects whenever a size or digest is configured.
+    RecordingSink dropped;
+    const std::uint32_t result = Fetch({servers_.ScriptedUrl(L"/drop" + Case(L"d"))}, &dropped);
+    if (result == 0) {
+        EXPECT_EQ(test::ReadBytes(destination_), "");
+        DeleteFileW(destination_.c_str());
+    } else {
+        EXPECT_EQ(dropped.errors, std::vector<std::string>{"f.bin " + Hex(result)});
+    }
+
+    RecordingSink empty;
+    EXPECT_EQ(Fetch({servers_.ScriptedUrl(L"/headers-only/5000" + Case(L"h"))}, &empty), download_code::EndedEarly);
+    EXPECT_EQ(test::ScriptedRequests(test::WideToUtf8(Case(L"h"))).size(), 6u);
+    EXPECT_EQ(empty.errors, std::vector<std::string>{"- " + Hex(download_code::EndedEarly)});
+    EXPECT_FALSE(test::Exists(destination_));
+}
+
+// Failures that need no server: a relative destination, schemes without a transfer here.
+TEST_F(TransferEngineTest, UnusableRequestsFailBeforeAnyTransfer) {
+    TransferEngine engine(nullptr);
+    EXPECT_EQ(engine.DownloadUrl(servers_.ScriptedUrl(L"/ok/10" + Case()), L"out\\f.bin"),
+              download_code::RelativeDestination);
+    EXPECT_TRUE(test::ScriptedRequests(test::WideToUtf8(Case())).empty());
+    const std::wstring unsupported[] = {L"gopher://127.0.0.1/f.bin", L"ftp://127.0.0.1:1/f.bin", L"file:///C:/f.bin"};
+    for (const std::wstring& url : unsupported) {
+        SCOPED_TRACE(test::WideToUtf8(url));
+        RecordingSink sink;
+        EXPECT_EQ(Fetch({url}, &sink), inet_error::UnrecognizedScheme);
+        EXPECT_EQ(sink.errors.size(), 1u);
+    }
+    EXPECT_EQ(Fetch({}), inet_error::UnrecognizedScheme);
+}
+
+// A cancel while data arrives ends the transfer with the cancel code, unreported, and leaves
+// the partial file for a later resume.
+TEST_F(TransferEngineTest, ACancelKeepsThePartialFile) {
+    RecordingSink sink;
+    sink.cancelAfter = 1;
+    EXPECT_EQ(Fetch({servers_.HttpUrl(L"/big.bin")}, &sink), download_code::Cancelled);
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_FALSE(test::Exists(destination_));
+    const std::string partial = test::ReadBytes(destination_ + L".part");
+    EXPECT_FALSE(partial.empty());
+    EXPECT_EQ(partial, test::BodyBytes(0, partial.size()));
+}
