@@ -68,7 +68,9 @@ std::uint32_t StartFtpTransfer(FtpExchange& exchange, HINTERNET session, const W
             return api.FtpCommandW(exchange.connection.get(), FALSE, FTP_TRANSFER_TYPE_ASCII, command.c_str(),
                                    async.context(), nullptr);
         });
-        if (result != 0) return EndWith(exchange, result);
+        // A refusal is a reply like any other (the transfer starts again from the beginning);
+        // only a command that could not be sent ends the start.
+        if (result != 0 && result != ERROR_INTERNET_EXTENDED_ERROR) return EndWith(exchange, result);
         // A reply that came at once is kept on this thread, not the callback's.
         if (async.CompletedSynchronously()) async.FetchLastResponseText();
         if (FtpReplyCode(async.lastResponseText()) != kRestartAccepted) resumeOffset = 0;
