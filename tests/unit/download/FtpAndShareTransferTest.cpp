@@ -40,6 +40,19 @@ TEST(FtpReplyCode, IsTheNumberBeforeTheFirstBlank) {
     }
 }
 
+// Where the server announces the size (Windows; Wine's FtpGetFileSize always answers 0), a
+// partial file that already holds all of it ends the transfer before any data is read.
+TEST(FtpTransfer, APartialFileAsLargeAsTheRemoteOneLeavesNothingToRead) {
+    const struct {
+        std::uint32_t offset, total;
+        bool covered;
+    } cases[] = {{0, 0, false}, {100, 0, false}, {99, 100, false}, {100, 100, true}, {101, 100, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + " of " + std::to_string(c.total));
+        EXPECT_EQ(PartialCoversRemote(c.offset, c.total), c.covered);
+    }
+}
+
 // Whatever form WinINet leaves the path of a "file" URL in, the source is a Windows path.
 TEST(FileSourcePath, IsAWindowsPathForEveryFormOfFileUrl) {
     const struct {
