@@ -83,17 +83,23 @@ void InternetAsync::FetchLastResponseText() {
 
 void InternetAsync::Begin(std::int32_t kind) {
     pendingOperation_ = kind;
+    completedAtOnce_ = false;
     completed_.store(false);
     ::ResetEvent(requestCompleteEvent_.get());
 }
 
 void InternetAsync::CompletedAtOnce() {
+    completedAtOnce_ = true;
     completed_.store(true);
     ::SetEvent(requestCompleteEvent_.get());
 }
 
 std::uint32_t InternetAsync::Wait(DWORD callError, bool dataOperation) {
-    if (callError != ERROR_IO_PENDING) return callError ? callError : ERROR_INTERNET_INTERNAL_ERROR;
+    if (callError != ERROR_IO_PENDING) {
+        // Nothing is in flight: a later closing wait must not wait for a notice.
+        CompletedAtOnce();
+        return callError ? callError : ERROR_INTERNET_INTERNAL_ERROR;
+    }
     while (!completed_.load()) {
         if (sink_ && sink_->IsCancelRequested()) return download_code::Cancelled;
         if (dataOperation && sink_ && sink_->IsPaused()) {

@@ -91,19 +91,23 @@ public:
     bool RedirectedToHttp() const { return redirectedToHttp_.load(); }
     bool ConnectionClosed() const { return connectionClosed_.load(); }
     const WString& lastResponseText() const { return lastResponseText_; }
+    // WinINet keeps the last server response per thread: after an operation that completed at
+    // once, the calling thread has it, not the callback's.
+    bool CompletedSynchronously() const { return completedAtOnce_; }
+    void FetchLastResponseText();
 
 private:
     void Begin(std::int32_t kind);
     void CompletedAtOnce();
     std::uint32_t Wait(DWORD callError, bool dataOperation);
     void OnStatus(HINTERNET handle, DWORD status, LPVOID info);
-    void FetchLastResponseText();
 
     ProgressSink* sink_;
     KernelHandle requestCompleteEvent_;
     KernelHandle handleClosedEvent_;
     std::int32_t pendingOperation_ = async_kind::Connect;
     std::atomic<bool> completed_{false};
+    bool completedAtOnce_ = false;
     std::atomic<bool> connectionClosed_{false};
     std::atomic<bool> watchDowngrade_{false};
     std::atomic<bool> redirectedToHttp_{false};

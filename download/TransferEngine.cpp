@@ -4,6 +4,8 @@
 
 #include "download/CrackUrl.h"
 #include "download/DownloadCodes.h"
+#include "download/FileTransfer.h"
+#include "download/FtpTransfer.h"
 #include "download/HttpRequest.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
@@ -106,10 +108,7 @@ std::uint32_t TransferEngine::Transfer() {
     if (result != 0) return Fail(fileName.c_str(), result);
     if (expectedSize_ != 0 && source.total != 0 && source.total != expectedSize_)
         return Fail(fileName.c_str(), download_code::SizeContradicted);
-    if (source.kind == SourceKind::LocalFile) {
-        // FileTransfer copies a file source here.
-        return Fail(fileName.c_str(), inet_error::UnrecognizedScheme);
-    }
+    if (source.kind == SourceKind::LocalFile) return CopyLocalFile(source);
     return ReadIntoFile(source);
 }
 
@@ -139,12 +138,16 @@ std::uint32_t TransferEngine::OpenResource(const WString& url, Source& source) {
             HttpExchange exchange{async_, sink_, connection_, handle_};
             return RunHttpRequest(exchange, session_.get(), url, parts, source.resumeOffset, source.total);
         }
-        case url_scheme::Ftp:
-            // FtpTransfer's start plugs in here.
-            return inet_error::UnrecognizedScheme;
+        case url_scheme::Ftp: {
+            source.kind = SourceKind::Network;
+            FtpExchange exchange{async_, sink_, connection_, handle_};
+            return StartFtpTransfer(exchange, session_.get(), url, parts, source.resumeOffset, source.total);
+        }
         case url_scheme::File:
-            // FileTransfer's share check plugs in here (source.kind = LocalFile, source.localPath).
-            return inet_error::UnrecognizedScheme;
+            source.kind = SourceKind::LocalFile;
+            source.localPath = FileSourcePath(parts);
+            source.resumeOffset = 0;
+            return CheckFileSource(sink_, url, parts, source.localPath, source.total);
         default:
             return inet_error::UnrecognizedScheme;
     }

@@ -54,6 +54,8 @@ private:
     std::uint32_t ReadIntoFile(Source& source);
     std::uint32_t Reconnect(FileHandle& partial, Source& source);
     std::uint32_t FinishFile(FileHandle& partial);
+    // A file source copied into the partial file (FileTransfer.cpp).
+    std::uint32_t CopyLocalFile(const Source& source);
 
     ProgressSink* sink_;
     // Declared before the handles so that it outlives them.

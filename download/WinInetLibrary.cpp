@@ -22,10 +22,12 @@ WinInetLibrary Load() {
         library.Get<decltype(api.InternetGetLastResponseInfoW)>("InternetGetLastResponseInfoW");
     api.FtpCommandW = library.Get<decltype(api.FtpCommandW)>("FtpCommandW");
     api.FtpOpenFileW = library.Get<decltype(api.FtpOpenFileW)>("FtpOpenFileW");
+    api.FtpGetFileSize = library.Get<decltype(api.FtpGetFileSize)>("FtpGetFileSize");
     api.complete = api.InternetOpenW && api.InternetSetStatusCallbackW && api.InternetConnectW &&
                    api.HttpOpenRequestW && api.HttpSendRequestW && api.HttpQueryInfoW &&
                    api.InternetQueryDataAvailable && api.InternetReadFile && api.InternetCloseHandle &&
-                   api.InternetCrackUrlW && api.InternetGetLastResponseInfoW && api.FtpCommandW && api.FtpOpenFileW;
+                   api.InternetCrackUrlW && api.InternetGetLastResponseInfoW && api.FtpCommandW && api.FtpOpenFileW &&
+                   api.FtpGetFileSize;
     return api;
 }
 

@@ -20,6 +20,7 @@ struct WinInetLibrary {
     decltype(&::InternetGetLastResponseInfoW) InternetGetLastResponseInfoW = nullptr;
     decltype(&::FtpCommandW) FtpCommandW = nullptr;
     decltype(&::FtpOpenFileW) FtpOpenFileW = nullptr;
+    decltype(&::FtpGetFileSize) FtpGetFileSize = nullptr;
 
     // Every entry above was found.
     bool complete = false;

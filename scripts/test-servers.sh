@@ -28,7 +28,7 @@ ca_keys() {
 }
 
 stop() {
-    for name in nginx scripted; do
+    for name in nginx scripted ftp ftpnorest ftpauth; do
         if [ -f "$dir/$name.pid" ]; then
             kill "$(cat "$dir/$name.pid")" 2>/dev/null || true
             rm -f "$dir/$name.pid"
@@ -87,8 +87,11 @@ for name, size in (("small.bin", 1000), ("big.bin", 300000)):
     open(sys.argv[1] + "/" + name, "wb").write(bytes(i % 251 for i in range(size)))' "$dir/www"
     cp "$dir/www/small.bin" "$dir/www/auth/small.bin"
     cp "$build/RecordingInstaller.exe" "$dir/www/installer.exe"
+    # An installer of more than 1 MiB, for transfers resumed from that offset.
+    cp "$dir/www/installer.exe" "$dir/www/big-installer.exe"
+    truncate -s 2500000 "$dir/www/big-installer.exe"
     : >"$dir/www/empty.bin"
-    (cd "$dir/www" && md5sum small.bin big.bin installer.exe >MD5SUMS)
+    (cd "$dir/www" && md5sum small.bin big.bin installer.exe big-installer.exe >MD5SUMS)
     # User "a b" with password "p@ss:w" (written %20, %40 and %3A in URLs).
     printf 'a b:%s\n' "$(openssl passwd -apr1 'p@ss:w')" >"$dir/htpasswd"
 }
@@ -144,6 +147,15 @@ wait_for() {
     return 1
 }
 
+ftp_server() {
+    name=$1
+    shift
+    $python "$here/tests/servers/ftp_server.py" --root "$dir/www" --port-file "$dir/$name.port" \
+        --log "$dir/$name.log" "$@" >"$dir/$name.out" 2>&1 </dev/null &
+    echo $! >"$dir/$name.pid"
+    wait_for "$dir/$name.port" || { echo "$name server did not start" >&2; cat "$dir/$name.out" >&2; exit 1; }
+}
+
 start() {
     if ! loopback_only; then
         echo "test-servers.sh: refusing to start: this network namespace has more than loopback" \
@@ -164,10 +176,17 @@ start() {
         >"$dir/scripted.out" 2>&1 </dev/null &
     echo $! >"$dir/scripted.pid"
     wait_for "$dir/scripted.port" || { echo "scripted server did not start" >&2; cat "$dir/scripted.out" >&2; exit 1; }
+    # FTP: REST honoured, anonymous and a user ("a b", "p@ss:w"); REST refused; the user only.
+    ftp_server ftp --rest accept --anonymous --user 'a b:p@ss:w'
+    ftp_server ftpnorest --rest refuse --anonymous
+    ftp_server ftpauth --user 'a b:p@ss:w'
     wait_for "$dir/nginx.run.pid" || { echo "nginx did not start" >&2; cat "$dir/nginx-error.log" >&2; exit 1; }
     "$build/wine-exec" reg import "$dir/ca.reg" >/dev/null 2>&1 || { echo "cannot trust the test CA" >&2; exit 1; }
     printf 'http=%s\nhttps=%s\nuntrusted=%s\nscripted=%s\n' "$1" "$2" "$3" "$(cat "$dir/scripted.port")" \
         >"$dir/servers.txt"
+    for name in ftp ftpnorest ftpauth; do
+        printf '%s=%s\n' $name "$(cat "$dir/$name.port")" >>"$dir/servers.txt"
+    done
     cat "$dir/servers.txt"
 }
 

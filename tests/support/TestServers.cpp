@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+
 #include "support/TestSupport.h"
 
 namespace test {
@@ -51,7 +52,11 @@ std::wstring NetFixtureFolder() { return BinaryFolder() + L"\\netfixture"; }
     servers.https = PortOf(ports, "https");
     servers.untrusted = PortOf(ports, "untrusted");
     servers.scripted = PortOf(ports, "scripted");
-    if (!servers.http || !servers.https || !servers.untrusted || !servers.scripted)
+    servers.ftp = PortOf(ports, "ftp");
+    servers.ftpNoRest = PortOf(ports, "ftpnorest");
+    servers.ftpAuth = PortOf(ports, "ftpauth");
+    if (!servers.http || !servers.https || !servers.untrusted || !servers.scripted || !servers.ftp ||
+        !servers.ftpNoRest || !servers.ftpAuth)
         return ::testing::AssertionFailure() << "the test servers are not running (ctest fixture net_servers, "
                                                 "scripts/test-servers.sh start)";
     return ::testing::AssertionSuccess();
@@ -72,6 +77,23 @@ std::string BodyBytes(size_t start, size_t end) {
 
 std::vector<std::string> ScriptedRequests(const std::string& pathPart) {
     return LinesContaining(NetFixtureFolder() + L"\\scripted.log", pathPart);
+}
+
+std::vector<std::string> FtpSession(const std::string& server, const std::string& path) {
+    // Every line starts with the client's address and port, then "-[user] ".
+    const std::vector<std::string> lines =
+        LinesContaining(NetFixtureFolder() + L"\\" + Utf8ToWide(server) + L".log", "-[");
+    std::string client;
+    for (const std::string& line : lines)
+        if (line.find("<- RETR " + path) != std::string::npos) client = line.substr(0, line.find("-["));
+    std::vector<std::string> session;
+    if (client.empty()) return session;
+    for (const std::string& line : lines) {
+        if (line.compare(0, client.size() + 2, client + "-[") != 0) continue;
+        const size_t text = line.find("] ");
+        if (text != std::string::npos) session.push_back(line.substr(text + 2));
+    }
+    return session;
 }
 
 std::vector<std::string> NginxRequests(const std::string& uriPart) {

@@ -13,11 +13,16 @@ struct TestServers {
     int https = 0;      // nginx with a certificate of the test CA that the prefix trusts; /to-http/
     int untrusted = 0;  // nginx with a certificate of a CA the prefix does not trust
     int scripted = 0;   // tests/servers/scripted_server.py: resets, short bodies, statuses, drops
+    // tests/servers/ftp_server.py over the same files as nginx, user "a b" with password "p@ss:w":
+    int ftp = 0;        // REST honoured, anonymous logins allowed
+    int ftpNoRest = 0;  // REST refused, anonymous logins allowed
+    int ftpAuth = 0;    // the user only: anonymous logins refused
 
     std::wstring HttpUrl(const std::wstring& path) const { return Url(L"http", http, path); }
     std::wstring HttpsUrl(const std::wstring& path) const { return Url(L"https", https, path); }
     std::wstring UntrustedUrl(const std::wstring& path) const { return Url(L"https", untrusted, path); }
     std::wstring ScriptedUrl(const std::wstring& path) const { return Url(L"http", scripted, path); }
+    std::wstring FtpUrl(int port, const std::wstring& path) const { return Url(L"ftp", port, path); }
     static std::wstring Url(const std::wstring& scheme, int port, const std::wstring& path);
 };
 
@@ -33,6 +38,9 @@ std::wstring ServedMd5(const std::string& name);
 std::string BodyBytes(size_t start, size_t end);
 // Requests the scripted server received whose path contains the text: "<path> <Range or ->".
 std::vector<std::string> ScriptedRequests(const std::string& pathPart);
+// The commands and replies ("<- REST 1048576", "-> 350 ...") of the last session that asked an
+// FTP server ("ftp", "ftpnorest", "ftpauth") for the file at path ("/big.bin").
+std::vector<std::string> FtpSession(const std::string& server, const std::string& path);
 // nginx's access lines whose request contains the text: "<port> <uri> <status> "<Range>"".
 std::vector<std::string> NginxRequests(const std::string& uriPart);
 

@@ -3,6 +3,8 @@
 // run that resumes it; a second run that finds everything installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "e2e/Harness.h"
 #include "support/TestServers.h"
 
@@ -174,5 +176,74 @@ TEST_F(DownloadTest, AFileThatCannotBeTrustedIsNeverInstalled) {
         for (const std::wstring& line : lines) EXPECT_EQ(line.find(L"Launching file:"), std::wstring::npos) << line;
         EXPECT_FALSE(test::Exists(package.path(L"dl\\installer.exe")));
         EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey));
+    }
+}
+
+// FTP: a run resumes a partial file of 1 MiB with "REST 1048576" where the server honours it and
+// fetches the whole file again where it does not; either way the digest is checked and the
+// installer runs. Without an MD5 nothing fetched over FTP is run, and a refused login installs
+// nothing and never shows the URL's password.
+TEST_F(DownloadTest, FtpDownloadsResumeAreVerifiedAndNeverRunUnchecked) {
+    const std::wstring md5 = L"MD5=" + test::ServedMd5("big-installer.exe") + L"\n";
+    const std::string whole = test::ReadBytes(test::NetFixtureFolder() + L"\\www\\big-installer.exe");
+    ASSERT_GT(whole.size(), 1048576u);
+    const struct {
+        const char* name;
+        int port;
+        const char* server;
+        std::wstring credentials;
+        std::wstring md5;
+        bool installed;
+        std::string reply;  // the reply to REST, when one is sent
+    } cases[] = {
+        {"rest honoured", servers_.ftp, "ftp", L"", md5, true, "-> 350 Restarting at position 1048576."},
+        {"rest refused", servers_.ftpNoRest, "ftpnorest", L"", md5, true, "-> 502 Command not implemented."},
+        {"no md5", servers_.ftp, "ftp", L"", L"", false, "-> 350 Restarting at position 1048576."},
+        {"login refused", servers_.ftpAuth, "ftpauth", L"a%20b:secret-word@", md5, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanUp();
+        Package package;
+        const std::wstring url = L"ftp://" + c.credentials + L"127.0.0.1:" + std::to_wstring(c.port) +
+                                 L"/big-installer.exe";
+        const std::wstring installer = package.path(L"dl\\ftp\\setup.exe");
+        package.WriteIni(Config(package, {{L"Runtime", url, L"Folder=ftp?setup.exe\n" + c.md5 + InstallsItself(L"Runtime")}}));
+        ::CreateDirectoryW(package.path(L"dl").c_str(), nullptr);
+        ::CreateDirectoryW(package.path(L"dl\\ftp").c_str(), nullptr);
+        test::WriteBytes(installer + L".part", whole.substr(0, 1048576));
+
+        e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.installed ? 0u : 1u);
+        const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
+        EXPECT_EQ(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey), c.installed);
+        std::vector<std::wstring> expected{L"Starting download of:Runtime"};
+        if (c.installed) {
+            expected.insert(expected.end(), {L"Download completed succesfully.", L"Downloaded file was accepted.",
+                                             L"Launching file:" + installer, L"Return code of launched file:0"});
+        } else if (c.md5.empty()) {
+            expected.insert(expected.end(), {L"Download completed succesfully.",
+                                             L"Downloaded file was rejected.(Invalid size or MD5)."});
+        }
+        EXPECT_TRUE(e2e::ContainsInOrder(lines, expected));
+        for (const std::wstring& line : lines) EXPECT_EQ(line.find(L"secret-word"), std::wstring::npos) << test::WideToUtf8(line);
+
+        if (!c.reply.empty()) {
+            const std::vector<std::string> session = test::FtpSession(c.server, "/big-installer.exe");
+            const auto rest = std::find(session.begin(), session.end(), "<- REST 1048576");
+            ASSERT_NE(rest, session.end());
+            ASSERT_NE(rest + 1, session.end());
+            EXPECT_EQ(rest[1], c.reply);
+        }
+        if (!c.installed && c.md5.empty()) {
+            // A rejected file is deleted.
+            EXPECT_FALSE(test::Exists(installer));
+            EXPECT_FALSE(test::Exists(installer + L".part"));
+        }
+        if (!c.installed && !c.md5.empty()) {
+            // A transfer that never started keeps the partial file for the next run.
+            EXPECT_EQ(test::ReadBytes(installer + L".part").size(), 1048576u);
+        }
     }
 }

@@ -11,37 +11,12 @@
 #include "download/TransferEngine.h"
 #include "support/TestServers.h"
 #include "support/TestSupport.h"
-#include "ui/ProgressSink.h"
+#include "unit/download/RecordingSink.h"
 
 namespace {
 
-// Every OnError as "<text or -> <code in hex>", and the bytes announced through OnProgress.
-class RecordingSink : public ProgressSink {
-public:
-    std::vector<std::string> errors;
-    std::uint64_t progress = 0;
-    int transferStarts = 0;
-    int done = 0;
-    std::int32_t answer = 0;          // what OnError answers
-    std::uint64_t cancelAfter = 0;    // cancel once this many bytes arrived (0: never)
-
-    void OnTransferStart(std::int32_t, std::uint32_t, const wchar_t*) override { ++transferStarts; }
-    void OnDone(std::int32_t, std::uint32_t) override { ++done; }
-    void OnProgress(std::uint32_t bytes) override { progress += bytes; }
-    bool IsCancelRequested() override { return cancelAfter != 0 && progress >= cancelAfter; }
-    std::int32_t OnError(const wchar_t* text, std::uint32_t code, std::uint32_t) override {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%08X", code);
-        errors.push_back((text ? test::WideToUtf8(text) : std::string("-")) + " " + hex);
-        return answer;
-    }
-};
-
-std::string Hex(std::uint32_t code) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%08X", code);
-    return hex;
-}
+using test::Hex;
+using test::RecordingSink;
 
 class TransferEngineTest : public ::testing::Test {
 protected:
@@ -271,13 +246,13 @@ TEST_F(TransferEngineTest, AServerThatDropsEveryConnectionEndsTheTransfer) {
     EXPECT_FALSE(test::Exists(destination_));
 }
 
-// Failures that need no server: a relative destination, schemes without a transfer here.
+// Failures that need no server: a relative destination, schemes the engine does not fetch.
 TEST_F(TransferEngineTest, UnusableRequestsFailBeforeAnyTransfer) {
     TransferEngine engine(nullptr);
     EXPECT_EQ(engine.DownloadUrl(servers_.ScriptedUrl(L"/ok/10" + Case()), L"out\\f.bin"),
               download_code::RelativeDestination);
     EXPECT_TRUE(test::ScriptedRequests(test::WideToUtf8(Case())).empty());
-    const std::wstring unsupported[] = {L"gopher://127.0.0.1/f.bin", L"ftp://127.0.0.1:1/f.bin", L"file:///C:/f.bin"};
+    const std::wstring unsupported[] = {L"gopher://127.0.0.1/f.bin", L"mailto:someone@127.0.0.1"};
     for (const std::wstring& url : unsupported) {
         SCOPED_TRACE(test::WideToUtf8(url));
         RecordingSink sink;

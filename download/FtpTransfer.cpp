@@ -1,0 +1,93 @@
+#include "download/FtpTransfer.h"
+
+#include "download/CredentialRequest.h"
+#include "download/DownloadCodes.h"
+#include "download/InternetAsync.h"
+#include "platform/core/DecimalText.h"
+
+namespace {
+
+constexpr std::uint32_t kRestartAccepted = 350;
+
+bool IsLoginRefused(std::uint32_t code) {
+    return code == ERROR_INTERNET_INCORRECT_USER_NAME || code == ERROR_INTERNET_INCORRECT_PASSWORD ||
+           code == ERROR_INTERNET_LOGIN_FAILURE;
+}
+
+const wchar_t* OrNull(const WString& text) { return text.empty() ? nullptr : text.c_str(); }
+
+std::uint32_t EndWith(FtpExchange& exchange, std::uint32_t code) {
+    exchange.async.Close(exchange.file);
+    exchange.async.Close(exchange.connection);
+    return code;
+}
+
+std::uint32_t AnnouncedSize(HINTERNET file) {
+    DWORD high = 0;
+    ::SetLastError(NO_ERROR);
+    const DWORD low = WinInet().FtpGetFileSize(file, &high);
+    // The size cannot be had: read until the data ends.
+    if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) return 0;
+    return low;
+}
+
+}  // namespace
+
+std::uint32_t FtpReplyCode(const WString& responseText) {
+    std::uint32_t code = 0;
+    for (wchar_t c : responseText) {
+        if (c == L' ') break;
+        if (c < L'0' || c > L'9') return 0;
+        if (code > 100000) return 0;
+        code = code * 10 + static_cast<std::uint32_t>(c - L'0');
+    }
+    return code;
+}
+
+std::uint32_t StartFtpTransfer(FtpExchange& exchange, HINTERNET session, const WString& url, const UrlParts& parts,
+                               std::uint32_t& resumeOffset, std::uint32_t& total) {
+    const WinInetLibrary& api = WinInet();
+    InternetAsync& async = exchange.async;
+    total = 0;
+
+    // Wine logs in synchronously and answers at once; Windows may complete it later.
+    std::uint32_t result = async.Open(async_kind::Connect, exchange.connection, [&] {
+        return api.InternetConnectW(session, parts.host.c_str(), parts.port, OrNull(parts.user),
+                                    OrNull(parts.password), INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE,
+                                    async.context());
+    });
+    if (IsLoginRefused(result)) {
+        RequestCredentials(exchange.sink, url);
+        return EndWith(exchange, result);
+    }
+    if (result != 0) return EndWith(exchange, result);
+
+    if (resumeOffset != 0) {
+        const WString command = L"REST " + UnsignedDecimalText(resumeOffset);
+        result = async.Run(async_kind::FtpCommand, [&] {
+            return api.FtpCommandW(exchange.connection.get(), FALSE, FTP_TRANSFER_TYPE_ASCII, command.c_str(),
+                                   async.context(), nullptr);
+        });
+        // A refusal is a reply like any other (the transfer starts again from the beginning);
+        // only a command that could not be sent ends the start.
+        if (result != 0 && result != ERROR_INTERNET_EXTENDED_ERROR) return EndWith(exchange, result);
+        // A reply that came at once is kept on this thread, not the callback's.
+        if (async.CompletedSynchronously()) async.FetchLastResponseText();
+        if (FtpReplyCode(async.lastResponseText()) != kRestartAccepted) resumeOffset = 0;
+    }
+
+    result = async.Open(async_kind::OpenFtpFile, exchange.file, [&] {
+        ::SetLastError(NO_ERROR);
+        HINTERNET file = api.FtpOpenFileW(exchange.connection.get(), parts.path.c_str(), GENERIC_READ,
+                                          INTERNET_FLAG_RELOAD | FTP_TRANSFER_TYPE_BINARY, async.context());
+        // Wine answers a pending open with no handle and no error, and completes it later.
+        if (!file && ::GetLastError() == NO_ERROR) ::SetLastError(ERROR_IO_PENDING);
+        return file;
+    });
+    if (result != 0) return EndWith(exchange, result);
+
+    // Wine's FtpGetFileSize always answers 0: the size stays unknown there.
+    total = AnnouncedSize(exchange.file.get());
+    if (PartialCoversRemote(resumeOffset, total)) return EndWith(exchange, download_code::PartialAlreadyComplete);
+    return 0;
+}

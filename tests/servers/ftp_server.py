@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""FTP server for the download tests, on a free port of 127.0.0.1.
+
+  ftp_server.py --root DIR --port-file FILE --log FILE [options]
+
+  --rest accept    REST is honoured in ASCII mode too: WinINet sends no TYPE I before it
+  --rest refuse    REST is always refused (502)
+  --user U:P       a user with a password (may be given more than once)
+  --anonymous      anonymous logins are allowed; without it they are refused
+
+The log has one line per command and reply ("<- REST 1048576", "-> 350 ...").
+"""
+import argparse
+import logging
+import os
+import signal
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--port-file", required=True)
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--rest", choices=("accept", "refuse", "default"), default="default")
+    parser.add_argument("--user", action="append", default=[])
+    parser.add_argument("--anonymous", action="store_true")
+    args = parser.parse_args()
+
+    logging.basicConfig(filename=args.log, level=logging.DEBUG, format="%(message)s")
+
+    authorizer = DummyAuthorizer()
+    for entry in args.user:
+        name, _, password = entry.partition(":")
+        authorizer.add_user(name, password, args.root, perm="elr")
+    if args.anonymous:
+        authorizer.add_anonymous(args.root, perm="elr")
+
+    class Handler(FTPHandler):
+        # Refused logins answer at once: the tests need no guard against guessing.
+        auth_failed_timeout = 0
+
+        def ftp_REST(self, line):
+            if args.rest == "refuse":
+                self.respond("502 Command not implemented.")
+                return
+            if args.rest == "accept":
+                saved = self._current_type
+                self._current_type = "i"
+                try:
+                    return FTPHandler.ftp_REST(self, line)
+                finally:
+                    self._current_type = saved
+            return FTPHandler.ftp_REST(self, line)
+
+    Handler.authorizer = authorizer
+    Handler.banner = "test server ready"
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    port = server.socket.getsockname()[1]
+    with open(args.port_file + ".tmp", "w") as f:
+        f.write(str(port))
+    os.replace(args.port_file + ".tmp", args.port_file)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    main()
