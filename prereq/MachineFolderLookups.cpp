@@ -5,6 +5,7 @@
 
 #include "platform/core/SystemLibrary.h"
 #include "platform/core/UniqueHandle.h"
+#include "sys/ModulePath.h"
 #include "sys/WindowsVersion.h"
 
 namespace {
@@ -41,10 +42,6 @@ WString ReadGrowing(Call call) {
     }
 }
 
-WString ExecutablePath() {
-    return ReadGrowing([](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(nullptr, buffer, size); });
-}
-
 uint32_t ReadShellMajorVersion() {
     uint32_t major = 0;
     uint32_t minor = 0;
@@ -78,7 +75,7 @@ public:
     }
     WString ExecutableFolder() const override {
         static const WString folder = [] {
-            WString path = ExecutablePath();
+            WString path = ModulePath();
             const size_t slash = path.rfind(L'\\');
             return slash == WString::npos ? WString() : path.substr(0, slash + 1);
         }();
