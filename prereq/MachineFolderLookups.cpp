@@ -5,6 +5,7 @@
 
 #include "platform/core/SystemLibrary.h"
 #include "platform/core/UniqueHandle.h"
+#include "sys/EnvironmentVariable.h"
 #include "sys/ModulePath.h"
 #include "sys/WindowsVersion.h"
 
@@ -54,10 +55,7 @@ uint32_t ReadShellMajorVersion() {
 class Machine : public FolderLookups {
 public:
     bool EnvironmentVariable(const WString& name, WString& value) const override {
-        value = ReadGrowing([&name](wchar_t* buffer, DWORD size) {
-            return ::GetEnvironmentVariableW(name.c_str(), buffer, size);
-        });
-        return !value.empty();
+        return ReadEnvironmentVariable(name, value) && !value.empty();
     }
     WString ShellFolderPath(int csidl) const override {
         wchar_t path[MAX_PATH] = {};
