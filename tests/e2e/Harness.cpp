@@ -16,7 +16,7 @@ Package::Package(const std::wstring& exeName, const std::wstring& subfolder)
         if (!CreateDirectoryW(packageFolder_.c_str(), nullptr)) throw std::runtime_error("cannot create the package folder");
         start = end + 1;
     }
-    std::wstring source = test::BinaryFolder() + L"\\chainer.exe";
+    std::wstring source = test::BinaryFolder() + L"\\shipped\\chainer.exe";
     if (!CopyFileW(source.c_str(), exePath().c_str(), FALSE)) throw std::runtime_error("cannot copy chainer.exe");
 }
 

@@ -8,7 +8,8 @@
 
 #include "support/TestSupport.h"
 
-// End-to-end harness: a package folder with a copy of the built chainer.exe under a chosen
+// End-to-end harness: a package folder with a copy of the shipped chainer.exe (the -Os,
+// stripped build in shipped\ beside the tests; the debug one beside them keeps its symbols) under a chosen
 // name, its configuration file beside it, a run, and checks of what the run left behind.
 namespace e2e {
 
