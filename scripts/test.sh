@@ -1,19 +1,64 @@
 #!/bin/sh
-# Builds everything (release and debug with the tests) and runs every test under Wine.
+# Builds everything (release and debug with the tests) and runs every test under Wine, once
+# in each prefix of the OS matrix, then the decision modules natively under the sanitizers.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+build=build/debug
+# The OS matrix: the build's own prefix (Windows 7 SP1, 64-bit), one that reports Windows 10
+# and a 32-bit system. The build makes the first; the other two boot while the builds run.
+matrix="wineprefix wineprefix-win10 wineprefix-win32"
+mkdir -p "$build"
+scripts/make-prefix.sh "$build/wineprefix-win10" win10 >"$build/wineprefix-win10.log" 2>&1 &
+win10_boot=$!
+scripts/make-prefix.sh "$build/wineprefix-win32" win32 >"$build/wineprefix-win32.log" 2>&1 &
+win32_boot=$!
+stop_servers() {
+    for prefix in $matrix; do
+        [ -d "$PWD/$build/$prefix" ] && WINEPREFIX="$PWD/$build/$prefix" wineserver -k 2>/dev/null || true
+    done
+}
+trap stop_servers EXIT
+
 cmake --preset release >/dev/null
 cmake --build --preset release
 echo "release chainer.exe: $(stat -c %s build/release/chainer.exe) bytes"
 cmake --preset debug >/dev/null
 cmake --build --preset debug
-# One persistent Wine server for the whole run makes every test start warm. A server that
-# the build's test discovery left running refuses a second one; it serves just as well.
-export WINEPREFIX="$PWD/build/debug/wineprefix"
-wineserver -p 2>/dev/null || true
-trap 'WINEPREFIX="$PWD/build/debug/wineprefix" wineserver -k 2>/dev/null || true' EXIT
-ctest --preset debug
+wait $win10_boot || { cat "$build/wineprefix-win10.log"; exit 1; }
+wait $win32_boot || { cat "$build/wineprefix-win32.log"; exit 1; }
+
+# One prefix's run of the Wine tests. CHAINER_WINEPREFIX is what wine-exec (and so every test)
+# runs in. One persistent Wine server per prefix makes every test start warm; a server that
+# the build's test discovery left running refuses a second one and serves just as well.
+jobs=${CHAINER_TEST_JOBS:-4}
+run_in_prefix() {
+    CHAINER_WINEPREFIX="$PWD/$build/$1"
+    WINEPREFIX="$CHAINER_WINEPREFIX"
+    export CHAINER_WINEPREFIX WINEPREFIX
+    wineserver -p 2>/dev/null || true
+    ctest --preset debug -j "$jobs" >"$build/ctest-$1.log" 2>&1
+}
+
+# The prefixes share no state, so their runs go side by side.
+pids=""
+for prefix in $matrix; do
+    (run_in_prefix "$prefix") &
+    pids="$pids $!"
+done
+failed=""
+set -- $matrix
+for pid in $pids; do
+    if wait "$pid"; then
+        echo "== $1: $(grep -E 'tests passed' "$build/ctest-$1.log")"
+    else
+        cat "$build/ctest-$1.log"
+        failed="$failed $1"
+    fi
+    shift
+done
+[ -z "$failed" ] || { echo "Wine tests failed in:$failed"; exit 1; }
+
 # The decision modules once more, built by the host compiler under the sanitizers.
 cmake --preset native >/dev/null
 cmake --build --preset native

@@ -102,6 +102,10 @@ TEST(Entry, WaitsForTheWindowsInstallerMutex) {
         ASSERT_TRUE(CreateProcessW(holder.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                    &startup, &holderProcess));
         ASSERT_EQ(WaitForSingleObject(readyEvent, 30000), WAIT_OBJECT_0);
+        // Kept open by the test, the mutex outlives its holder, so a chainer that reaches it
+        // only after the holder has gone still finds it released or abandoned.
+        HANDLE keep = OpenMutexW(SYNCHRONIZE, FALSE, L"Global\\_MSIExecute");
+        ASSERT_NE(keep, nullptr);
 
         HANDLE chainer = package.Start();
         // Still waiting while the mutex is held.
@@ -113,7 +117,8 @@ TEST(Entry, WaitsForTheWindowsInstallerMutex) {
         EXPECT_EQ(exitCode, c.exitCode);
 
         WaitForSingleObject(holderProcess.hProcess, 30000);
-        for (HANDLE h : {chainer, holderProcess.hProcess, holderProcess.hThread, readyEvent, goEvent}) CloseHandle(h);
+        for (HANDLE h : {chainer, keep, holderProcess.hProcess, holderProcess.hThread, readyEvent, goEvent})
+            CloseHandle(h);
     }
 }
 

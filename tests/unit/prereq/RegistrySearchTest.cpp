@@ -54,11 +54,6 @@ protected:
     WString User(const WString& tail = L"") const { return L"HKCU\\" + key_ + tail; }
     WString Machine(const WString& tail = L"") const { return L"HKEY_LOCAL_MACHINE\\" + key_ + tail; }
 
-    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
-    void RequireTwoViews() {
-        if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
-    }
-
     WString key_;
 };
 
@@ -138,7 +133,8 @@ TEST_F(RegistrySearch, SubkeyVersionsOfAnAbsentOrEmptyKeyCollectNothing) {
 }
 
 TEST_F(RegistrySearch, SubkeyVersionsInEachView) {
-    RequireTwoViews();
+    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
+    if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
     test::SetRegString(HKEY_LOCAL_MACHINE, key_ + L"\\1.0", L"", L"", false);
     test::SetRegString(HKEY_LOCAL_MACHINE, key_ + L"\\9.0", L"", L"", true);
     const ViewResults results = InEveryView(
@@ -183,7 +179,8 @@ TEST_F(RegistrySearch, ValueVersionReadsRawDataUpToTheFirstNul) {
 }
 
 TEST_F(RegistrySearch, ValueVersionInEachView) {
-    RequireTwoViews();
+    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
+    if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
     test::SetRegString(HKEY_LOCAL_MACHINE, key_, L"Version", L"1.0", false);
     test::SetRegString(HKEY_LOCAL_MACHINE, key_, L"Version", L"9.0", true);
     const ViewResults results = InEveryView(
@@ -220,7 +217,8 @@ TEST_F(RegistrySearch, KeyExistsAndAbsentAreOpposites) {
 }
 
 TEST_F(RegistrySearch, KeyExistsInEachView) {
-    RequireTwoViews();
+    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
+    if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
     test::SetRegString(HKEY_LOCAL_MACHINE, key_ + L"\\NativeOnly", L"", L"", true);
     auto exists = [](const WString& p, bool v, SearchOutcome& o, bool s) { SearchRegistryKeyExists(p, v, o, s); };
     auto absent = [](const WString& p, bool v, SearchOutcome& o, bool s) { SearchRegistryKeyAbsent(p, v, o, s); };
@@ -262,7 +260,8 @@ TEST_F(RegistrySearch, ValueExistsAndAbsentAreOpposites) {
 }
 
 TEST_F(RegistrySearch, ValueExistsInEachView) {
-    RequireTwoViews();
+    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
+    if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
     test::SetRegDword(HKEY_LOCAL_MACHINE, key_, L"NativeOnly", 1, true);
     test::SetRegDword(HKEY_LOCAL_MACHINE, key_, L"Redirected", 1, false);
     auto exists = [](const WString& p, bool v, SearchOutcome& o, bool s) { SearchRegistryValueExists(p, v, o, s); };
@@ -348,7 +347,8 @@ TEST_F(RegistrySearch, ValueCompareVerdictNeedsAReadValue) {
 }
 
 TEST_F(RegistrySearch, ValueCompareInEachView) {
-    RequireTwoViews();
+    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
+    if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
     test::SetRegString(HKEY_LOCAL_MACHINE, key_, L"Edition", L"redirected", false);
     test::SetRegString(HKEY_LOCAL_MACHINE, key_, L"Edition", L"native", true);
     const ViewResults results = InEveryView(
@@ -400,7 +400,8 @@ TEST_F(RegistrySearch, ValueNameVersionsOfEmptyAndAbsentKeys) {
 }
 
 TEST_F(RegistrySearch, ValueNameVersionsAsksForTheNativeViewWheneverTold) {
-    RequireTwoViews();
+    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
+    if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
     test::SetRegDword(HKEY_LOCAL_MACHINE, key_, L"1.0", 0, false);
     test::SetRegDword(HKEY_LOCAL_MACHINE, key_, L"9.0", 0, true);
     SearchOutcome ordinary, native;
