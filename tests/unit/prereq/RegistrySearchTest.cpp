@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "prereq/CompareWithReference.h"
+#include "prereq/SearchTypes.h"
+#include "prereq/VersionRange.h"
 #include "prereq/VersionRange.h"
 #include "prereq/RegistrySearch.h"
 #include "support/TestSupport.h"
@@ -332,10 +333,15 @@ TEST_F(RegistrySearch, ValueCompareVerdictNeedsAReadValue) {
     test::SetRegDword(HKEY_CURRENT_USER, key_, L"One", 1);
     test::SetRegString(HKEY_CURRENT_USER, key_, L"Nine", L"9");
     test::SetRegString(HKEY_CURRENT_USER, key_, L"Letters", L"abc");
+    // Through the dispatch and the verdict rule of the search types, as the evaluation runs it.
     auto verdict = [&](const WString& name, const WString& refContent) {
+        PrereqSearch search;
+        search.SearchType = search_type::RegistryValueCompare;
+        search.SearchString = User(L"\\" + name);
+        search.RefContent = refContent;
         SearchOutcome outcome;
-        SearchRegistryValueCompare(User(L"\\" + name), false, outcome);
-        return outcome.found && CompareWithReference(outcome.value, refContent);
+        RunSearch(search, ParseVersionRange(search.VerMin, search.VerMax), false, outcome);
+        return SearchVerdict(search, outcome);
     };
     EXPECT_TRUE(verdict(L"One", L"M1"));
     EXPECT_FALSE(verdict(L"Nine", L"G10"));
