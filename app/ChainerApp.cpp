@@ -15,6 +15,7 @@
 #include "platform/core/Logger.h"
 #include "platform/core/UniqueHandle.h"
 #include "res/resource.h"
+#include "sys/ModulePath.h"
 #include "sys/Path.h"
 #include "sys/WindowsVersion.h"
 #include "ui/StringResources.h"
@@ -61,9 +62,9 @@ ChainerApp::~ChainerApp() {
 }
 
 int ChainerApp::Run() {
-    wchar_t buffer[MAX_PATH];
-    DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    modulePath_.assign(buffer, length);
+    // In full: a package unpacked deep in a folder tree lies beyond 260 characters, and a cut
+    // path would name no configuration file and end the run as if there were none.
+    modulePath_ = ModulePath();
     moduleFolder_ = FolderOf(modulePath_);
 
     WString baseName = FileNameOf(modulePath_);
@@ -74,12 +75,12 @@ int ChainerApp::Run() {
     iniPath_ += baseName + L".ini";
 
     WIN32_FIND_DATAW found;
-    FindHandle find(::FindFirstFileW(iniPath_.c_str(), &found));
+    FindHandle find(::FindFirstFileW(ToExtendedPath(iniPath_).c_str(), &found));
     if (!find) return Finish(0);
     find.reset();
 
     IniDocument document;
-    WString text = ReadConfigurationText(iniPath_, found.nFileSizeLow);
+    WString text = ReadConfigurationText(ToExtendedPath(iniPath_), found.nFileSizeLow);
     if (!text.empty()) document.Parse(text);
 
     ChainerConfig config = LoadChainerConfig(document);

@@ -1,17 +1,14 @@
 #include "package/PackageExtractor.h"
 
-#include <windows.h>
-
+#include "sys/ModulePath.h"
 #include "sys/Path.h"
 
 int PackageExtractor::Open(const WString& packagePath) {
     if (!packagePath.empty()) {
         packagePath_ = packagePath;
     } else {
-        wchar_t buffer[MAX_PATH];
-        DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-        if (length == 0) return 4;
-        packagePath_.assign(buffer, length);
+        packagePath_ = ModulePath();
+        if (packagePath_.empty()) return 4;
     }
     packageFolder_ = FolderOf(packagePath_);
     EnsureTrailingBackslash(packageFolder_);

@@ -33,11 +33,11 @@ WString ExpandReferences(const WString& text, const ReferenceResolver& resolver,
             break;
         }
         case L'%': {
-            WString value = resolver.EnvironmentVariable(name);
-            if (value.empty() && keepUnsetVariables)
-                result.append(text, open, close - open + 1);
-            else
+            WString value;
+            if (resolver.EnvironmentVariable(name, value))
                 result += value;
+            else if (keepUnsetVariables)
+                result.append(text, open, close - open + 1);
             break;
         }
         default: result += resolver.RegistryValue(name); break;

@@ -12,13 +12,14 @@ public:
     virtual ~ReferenceResolver() = default;
     // False leaves "[name]" in the text, brackets included.
     virtual bool FolderProperty(const WString& name, WString& folder) const = 0;
-    // Empty for an unset variable.
-    virtual WString EnvironmentVariable(const WString& name) const = 0;
+    // False for a variable that is not set; a set variable may hold the empty text.
+    virtual bool EnvironmentVariable(const WString& name, WString& value) const = 0;
     // Empty for a value that cannot be read.
     virtual WString RegistryValue(const WString& path) const = 0;
 };
 
-// keepUnsetVariables leaves "%name%" as written when the variable is unset or empty.
+// keepUnsetVariables leaves "%name%" as written when the variable is not set; a set, empty
+// variable expands to nothing either way.
 WString ExpandReferences(const WString& text, const ReferenceResolver& resolver, bool keepUnsetVariables = false);
 
 // ExpandReferences with this machine's folders, environment and registry. use64 selects the
@@ -27,5 +28,5 @@ WString ExpandText(const WString& text, bool use64);
 
 // ExpandText for download addresses and sites: their percent-encoded characters ("%20")
 // would otherwise be taken for variable references and removed, so a reference to a
-// variable that is not set stays as written.
+// variable that is not set stays as written (a set, empty one still expands to nothing).
 WString ExpandLocationText(const WString& text);

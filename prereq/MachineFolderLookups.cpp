@@ -5,6 +5,8 @@
 
 #include "platform/core/SystemLibrary.h"
 #include "platform/core/UniqueHandle.h"
+#include "sys/EnvironmentVariable.h"
+#include "sys/ModulePath.h"
 #include "sys/WindowsVersion.h"
 
 namespace {
@@ -41,10 +43,6 @@ WString ReadGrowing(Call call) {
     }
 }
 
-WString ExecutablePath() {
-    return ReadGrowing([](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(nullptr, buffer, size); });
-}
-
 uint32_t ReadShellMajorVersion() {
     uint32_t major = 0;
     uint32_t minor = 0;
@@ -57,10 +55,7 @@ uint32_t ReadShellMajorVersion() {
 class Machine : public FolderLookups {
 public:
     bool EnvironmentVariable(const WString& name, WString& value) const override {
-        value = ReadGrowing([&name](wchar_t* buffer, DWORD size) {
-            return ::GetEnvironmentVariableW(name.c_str(), buffer, size);
-        });
-        return !value.empty();
+        return ReadEnvironmentVariable(name, value) && !value.empty();
     }
     WString ShellFolderPath(int csidl) const override {
         wchar_t path[MAX_PATH] = {};
@@ -78,7 +73,7 @@ public:
     }
     WString ExecutableFolder() const override {
         static const WString folder = [] {
-            WString path = ExecutablePath();
+            WString path = ModulePath();
             const size_t slash = path.rfind(L'\\');
             return slash == WString::npos ? WString() : path.substr(0, slash + 1);
         }();

@@ -6,6 +6,7 @@
 #include "prereq/MachineFolderLookups.h"
 #include "prereq/RegistryPath.h"
 #include "prereq/RegistrySearch.h"
+#include "sys/EnvironmentVariable.h"
 
 namespace {
 
@@ -27,9 +28,8 @@ public:
     bool FolderProperty(const WString& name, WString& folder) const override {
         return ResolveFolderProperty(name, use64_, folder);
     }
-    WString EnvironmentVariable(const WString& name) const override {
-        WString value;
-        return MachineFolderLookups().EnvironmentVariable(name, value) ? value : WString();
+    bool EnvironmentVariable(const WString& name, WString& value) const override {
+        return ReadEnvironmentVariable(name, value);
     }
     WString RegistryValue(const WString& path) const override { return ReadRegistryReference(path, use64_); }
 

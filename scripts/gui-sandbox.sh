@@ -16,7 +16,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-cp -a "$build/wineprefix" "$WINEPREFIX"
+cp -a "${CHAINER_WINEPREFIX:-$build/wineprefix}" "$WINEPREFIX"
 rm -f "$build"/*.request "$build"/*.request.done
 cat >"$work/run.sh" <<'SCRIPT'
 #!/bin/sh

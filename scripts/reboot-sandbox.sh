@@ -4,9 +4,12 @@
 # "<system folder>\wineboot.exe --kill", which would end every process of the prefix. With
 # the recorder in its place the request is written down and the chainer finishes its run.
 #   reboot-sandbox.sh BUILD_DIR [gtest arguments]
+# The cases run in a copy of CHAINER_WINEPREFIX when it is set (the test command's matrix),
+# otherwise of the build's prefix; CHAINER_REBOOT_FILTER replaces the case filter.
 set -eu
 build=$1
 shift
+source_prefix=${CHAINER_WINEPREFIX:-$build/wineprefix}
 work=$(mktemp -d)
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 cleanup() {
@@ -14,7 +17,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-cp -a "$build/wineprefix" "$WINEPREFIX"
+cp -a "$source_prefix" "$WINEPREFIX"
 # Wine runs its builtin wineboot whatever file lies there unless told to prefer the file.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;wineboot.exe=n"
 unset DISPLAY
@@ -23,5 +26,17 @@ wineserver -p
 # waiting for the prefix to initialise.
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 cp "$build/RecordingInstaller.exe" "$WINEPREFIX/drive_c/windows/system32/wineboot.exe"
-CHAINER_REBOOT_SANDBOX=1 CHAINER_WINEPREFIX="$WINEPREFIX" CHAINER_EXTRA_DLLOVERRIDES="wineboot.exe=n" \
-    "$build/wine-exec" "$build/e2e_tests.exe" --gtest_filter='Reboot*' "$@"
+# Every listed case must run and pass: a skipped case, or a filter that matches nothing, fails.
+run() {
+    CHAINER_REBOOT_SANDBOX=1 CHAINER_WINEPREFIX="$WINEPREFIX" CHAINER_EXTRA_DLLOVERRIDES="wineboot.exe=n" \
+        "$build/wine-exec" "$build/e2e_tests.exe" --gtest_filter="${CHAINER_REBOOT_FILTER:-Reboot*}" "$@"
+}
+listed=$(run --gtest_list_tests | grep -c '^  ' || true)
+status=0
+run "$@" >"$work/out" || status=$?
+cat "$work/out"
+passed=$(grep -c '^\[       OK \]' "$work/out" || true)
+if [ $status -ne 0 ] || [ "$listed" -eq 0 ] || [ "$passed" -ne "$listed" ] || grep -q '^\[  SKIPPED \]' "$work/out"; then
+    echo "reboot-sandbox: $passed of $listed listed cases ran and passed" >&2
+    exit 1
+fi

@@ -3,8 +3,9 @@
 #   test-servers.sh start BUILD_DIR    generates a test CA and certificates, the files to
 #                                      serve and the configuration, starts nginx and the
 #                                      scripted server on free ports of 127.0.0.1, trusts the
-#                                      CA in BUILD_DIR/wineprefix and writes the ports to
-#                                      BUILD_DIR/netfixture/servers.txt
+#                                      CA in the prefix the tests run in (CHAINER_WINEPREFIX, else
+#                                      BUILD_DIR/wineprefix) and writes the ports to
+#                                      BUILD_DIR/netfixture-<prefix name>/servers.txt
 #   test-servers.sh stop BUILD_DIR     stops both servers by their PIDs and removes the trust
 # Refuses to start outside a network namespace that has only loopback (scripts/in-netns.sh):
 # a name the tests look up must never reach a resolver off this machine.
@@ -12,9 +13,11 @@ set -eu
 action=$1
 build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")/.." && pwd)
-dir="$build/netfixture"
+# One fixture per prefix: the test command runs the prefixes of its OS matrix side by side.
+prefix=${CHAINER_WINEPREFIX:-$build/wineprefix}
+dir="$build/netfixture-$(basename "$prefix")"
 python=/usr/bin/python3
-export WINEPREFIX="$build/wineprefix"
+export WINEPREFIX="$prefix"
 
 loopback_only() {
     [ "$(ls /sys/class/net)" = "lo" ]

@@ -1,21 +1,70 @@
 #!/bin/sh
-# Builds everything (release and debug with the tests) and runs every test under Wine.
+# Builds everything (release and debug with the tests) and runs every test under Wine, once
+# in each prefix of the OS matrix, then the decision modules natively under the sanitizers.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+build=build/debug
+# The OS matrix: the build's own prefix (Windows 7 SP1, 64-bit), one that reports Windows 10
+# and a 32-bit system. The build makes the first; the other two boot while the builds run.
+matrix="wineprefix wineprefix-win10 wineprefix-win32"
+mkdir -p "$build"
+scripts/make-prefix.sh "$build/wineprefix-win10" win10 >"$build/wineprefix-win10.log" 2>&1 &
+win10_boot=$!
+scripts/make-prefix.sh "$build/wineprefix-win32" win32 >"$build/wineprefix-win32.log" 2>&1 &
+win32_boot=$!
+stop_servers() {
+    for prefix in $matrix; do
+        [ -d "$PWD/$build/$prefix" ] && WINEPREFIX="$PWD/$build/$prefix" wineserver -k 2>/dev/null || true
+    done
+}
+trap stop_servers EXIT
+
 cmake --preset release >/dev/null
 cmake --build --preset release
 echo "release chainer.exe: $(stat -c %s build/release/chainer.exe) bytes"
 cmake --preset debug >/dev/null
 cmake --build --preset debug
-# The Wine tests run in a network namespace that has only loopback (scripts/in-netns.sh), with
-# one persistent Wine server for the whole run so that every test starts warm. Wine makes its
-# sockets in the server, so the server must start inside the namespace: one that the build's
-# test discovery left running outside is ended first.
-export WINEPREFIX="$PWD/build/debug/wineprefix"
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
-scripts/in-netns.sh sh -c 'wineserver -p && ctest --preset debug; rc=$?; wineserver -k 2>/dev/null; exit $rc'
+wait $win10_boot || { cat "$build/wineprefix-win10.log"; exit 1; }
+wait $win32_boot || { cat "$build/wineprefix-win32.log"; exit 1; }
+
+# One prefix's run of the Wine tests, in a network namespace of its own that has only loopback
+# (scripts/in-netns.sh), so that nothing a test looks up can leave the machine.
+# CHAINER_WINEPREFIX is what wine-exec (and so every test) runs in. One persistent Wine server
+# per prefix makes every test start warm. Wine makes its sockets in the server, so the server
+# must start inside the namespace: one that the build's test discovery left running outside is
+# ended first.
+jobs=${CHAINER_TEST_JOBS:-4}
+export jobs
+run_in_prefix() {
+    CHAINER_WINEPREFIX="$PWD/$build/$1"
+    WINEPREFIX="$CHAINER_WINEPREFIX"
+    export CHAINER_WINEPREFIX WINEPREFIX
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    scripts/in-netns.sh sh -c 'wineserver -p && ctest --preset debug -j "$jobs"; rc=$?; wineserver -k 2>/dev/null; exit $rc' \
+        >"$build/ctest-$1.log" 2>&1
+}
+
+# The prefixes share no state, so their runs go side by side.
+pids=""
+for prefix in $matrix; do
+    (run_in_prefix "$prefix") &
+    pids="$pids $!"
+done
+failed=""
+set -- $matrix
+for pid in $pids; do
+    if wait "$pid"; then
+        echo "== $1: $(grep -E 'tests passed' "$build/ctest-$1.log")"
+    else
+        cat "$build/ctest-$1.log"
+        failed="$failed $1"
+    fi
+    shift
+done
+[ -z "$failed" ] || { echo "Wine tests failed in:$failed"; exit 1; }
+
 # The decision modules once more, built by the host compiler under the sanitizers.
 cmake --preset native >/dev/null
 cmake --build --preset native

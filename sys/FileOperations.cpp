@@ -206,3 +206,8 @@ bool FolderExists(const WString& path) {
     DWORD attributes = ::GetFileAttributesW(ToExtendedPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
+
+bool DeleteFileEvenIfReadOnly(const WString& path) {
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return ::DeleteFileW(path.c_str()) != FALSE;
+}

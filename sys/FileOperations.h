@@ -46,5 +46,9 @@ void RemoveFolderAndParents(const WString& folder, const WString& stop);
 // The all-users application data folder; false when the shell cannot tell.
 bool CommonAppDataFolder(WString& folder);
 
+// Deletes a file, also a read-only one (its attributes are cleared first: DeleteFileW refuses
+// a read-only file). False when it could not be deleted.
+bool DeleteFileEvenIfReadOnly(const WString& path);
+
 // The path names an existing folder (long paths included).
 bool FolderExists(const WString& path);

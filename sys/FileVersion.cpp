@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "sys/FileOperations.h"
 #include "sys/VersionResource.h"
 #include "sys/WindowsVersion.h"
-#include "sys/Wow64Redirection.h"
 
 namespace {
 
@@ -19,7 +19,9 @@ WString WindowsFolder() {
 }
 
 // A copy of a file in the temporary folder, deleted with this object. path() is empty when
-// no copy could be made; the empty file reserved for it is then gone already.
+// no copy could be made; the empty file reserved for it is then gone already. The source is
+// the file that the calling thread sees: a search of the 64-bit view has switched redirection
+// off for the thread, any other search has it on, and the copy must be of the file it found.
 class TemporaryCopy {
 public:
     explicit TemporaryCopy(const WString& source) {
@@ -29,18 +31,14 @@ public:
         if (length == 0 || length > MAX_PATH) return;
         wchar_t name[MAX_PATH];
         if (!::GetTempFileNameW(folder, kCopyPrefix, 0, name)) return;
-        BOOL copied = FALSE;
-        {
-            Wow64RedirectionScope nativeFileSystem;
-            copied = ::CopyFileW(source.c_str(), name, FALSE);
-        }
-        if (copied)
+        if (::CopyFileW(source.c_str(), name, FALSE))
             path_ = name;
         else
             ::DeleteFileW(name);
     }
     ~TemporaryCopy() {
-        if (!path_.empty()) ::DeleteFileW(path_.c_str());
+        // CopyFileW gives the copy the source's attributes, read-only included.
+        if (!path_.empty()) DeleteFileEvenIfReadOnly(path_);
     }
     TemporaryCopy(const TemporaryCopy&) = delete;
     TemporaryCopy& operator=(const TemporaryCopy&) = delete;

@@ -48,13 +48,16 @@ void EnsureTrailingBackslash(WString& text) {
     if (!text.empty() && text.back() != L'\\') text += L'\\';
 }
 
+// Windows takes "/" for "\\" in file paths, and configurations are written with either.
+constexpr wchar_t kSeparators[] = L"\\/";
+
 WString FolderOf(const WString& path) {
-    size_t slash = path.rfind(L'\\');
+    size_t slash = path.find_last_of(kSeparators);
     return slash == WString::npos ? WString() : path.substr(0, slash);
 }
 
 WString FileNameOf(const WString& path) {
-    size_t slash = path.rfind(L'\\');
+    size_t slash = path.find_last_of(kSeparators);
     return slash == WString::npos ? path : path.substr(slash + 1);
 }
 

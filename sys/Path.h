@@ -12,9 +12,9 @@ WString FromExtendedPath(const WString& path);
 bool HasExtendedPrefix(const WString& path);
 bool IsUncPath(const WString& path);
 void EnsureTrailingBackslash(WString& text);
-// Text before the last "\" (without it); empty when there is none.
+// Text before the last "\" or "/" (without it); empty when there is none.
 WString FolderOf(const WString& path);
-// Text after the last "\"; the whole text when there is none.
+// Text after the last "\" or "/"; the whole text when there is none.
 WString FileNameOf(const WString& path);
 // The file name ends in "." and exactly this extension (given in lower case), ignoring case.
 bool HasExtension(const WString& path, std::wstring_view lowerCaseExtension);

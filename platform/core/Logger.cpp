@@ -1,6 +1,7 @@
 #include "platform/core/Logger.h"
 
 #include "platform/core/LoggerText.h"
+#include "platform/core/SharedLogFolder.h"
 #include "sys/FileOperations.h"
 #include "sys/ModulePath.h"
 #include "sys/Path.h"
@@ -11,6 +12,9 @@ bool LoggingEnabled = false;
 namespace {
 
 constexpr wchar_t kLogFolderName[] = L"VANDREL_LOGS";
+constexpr wchar_t kByteOrderMark[] = L"\xFEFF";
+// The candidate in the all-users data folder, which every user may write to.
+constexpr int kSharedCandidate = 0;
 
 WString WithLogExtension(const WString& path) {
     size_t dot = path.rfind(L'.');
@@ -19,8 +23,53 @@ WString WithLogExtension(const WString& path) {
     return path.substr(0, dot + 1) + L"LOG";
 }
 
-bool CreateLogFolder(const WString& folder) {
-    return ::CreateDirectoryW(ToExtendedPath(folder).c_str(), const_cast<SECURITY_ATTRIBUTES*>(LogFolderSecurity()));
+// No security of its own: a log folder inherits the rules of the folder it is made in, so
+// that no other user is given the right to replace or link the files in it.
+bool CreateLogFolder(const WString& folder) { return ::CreateDirectoryW(ToExtendedPath(folder).c_str(), nullptr); }
+
+// Append access alone makes every write land at the end of the file as it is then, so that
+// two processes logging to one file add their lines after each other's instead of writing
+// over them from positions of their own.
+constexpr DWORD kLogAccess = GENERIC_READ | FILE_APPEND_DATA;
+
+// Windows makes each write of an append-only handle land at the end as one piece. Wine
+// reads the end and then writes there, so two processes can both write at the same end and
+// one line replaces the other. Holding a lock on a byte far beyond any log's end makes the
+// processes that share the file take turns; the lock covers no byte that is ever written.
+class AppendLock {
+public:
+    explicit AppendLock(HANDLE file) : file_(file) {
+        overlapped_.OffsetHigh = kLockOffsetHigh;
+        locked_ = ::LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &overlapped_) != FALSE;
+    }
+    ~AppendLock() {
+        if (locked_) ::UnlockFileEx(file_, 0, 1, 0, &overlapped_);
+    }
+    AppendLock(const AppendLock&) = delete;
+    AppendLock& operator=(const AppendLock&) = delete;
+
+private:
+    static constexpr DWORD kLockOffsetHigh = 0x40000000;  // 4 EiB
+    HANDLE file_;
+    OVERLAPPED overlapped_{};
+    bool locked_ = false;
+};
+
+// status: the open's GetLastError, ERROR_ALREADY_EXISTS for a file that was there. In the
+// shared folder the folder's owner and the file itself are checked first; a refusal counts
+// as a failed open.
+FileHandle OpenLogFile(const WString& path, bool inSharedFolder, DWORD& status) {
+    if (inSharedFolder) {
+        if (!IsTrustedLogFolder(FolderOf(path))) {
+            status = ERROR_ACCESS_DENIED;
+            return FileHandle();
+        }
+        return OpenPlainLogFile(path, status);
+    }
+    FileHandle file(::CreateFileW(ToExtendedPath(path).c_str(), kLogAccess, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    status = ::GetLastError();
+    return file;
 }
 
 void DebugText(const WString& text) { ::OutputDebugStringW(text.c_str()); }
@@ -39,8 +88,6 @@ WString LogFileNameFor(const WString& executablePath) { return WithLogExtension(
 
 WString LogPathBesideExecutable(const WString& executablePath) { return WithLogExtension(executablePath); }
 
-const SECURITY_ATTRIBUTES* LogFolderSecurity() { return nullptr; }
-
 WString LogCandidatePath(int k, const LogLocations& locations) {
     if (locations.executablePath.empty()) return WString();
     WString name = LogFileNameFor(locations.executablePath);
@@ -50,7 +97,8 @@ WString LogCandidatePath(int k, const LogLocations& locations) {
         WString folder = locations.commonAppData;
         EnsureTrailingBackslash(folder);
         folder += kLogFolderName;
-        // A folder that exists keeps its own security; a new one inherits its parent's.
+        // A folder that exists keeps its own security (its owner is checked when the file is
+        // opened); a new one inherits its parent's.
         if (!FolderExists(folder) && !CreateLogFolder(folder) && !FolderExists(folder)) return WString();
         return folder + L"\\" + name;
     }
@@ -104,13 +152,16 @@ void Logger::Write(const WString& text) {
     EnsureOpen();
     SYSTEMTIME now;
     ::GetLocalTime(&now);
-    for (const WString& piece : LogLinePieces(now, text)) WritePiece(piece);
+    WriteText(LogLineText(now, text));
 }
 
-void Logger::WritePiece(const WString& piece) {
+// One write per line: a line of another process can then come only before or after it, and
+// one flush keeps the log complete up to the last line when the process is killed.
+void Logger::WriteText(const WString& text) {
     if (!file_) return;
+    const AppendLock appending(file_.get());
     DWORD written = 0;
-    ::WriteFile(file_.get(), piece.data(), static_cast<DWORD>(piece.size() * sizeof(wchar_t)), &written, nullptr);
+    ::WriteFile(file_.get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
     ::FlushFileBuffers(file_.get());
 }
 
@@ -121,34 +172,31 @@ void Logger::EnsureOpen() {
     int k = 0;
     DWORD status = 0;
     for (;;) {
+        bool inSharedFolder = false;
         if (logPath_.empty()) {
             if (!locationsRead) {
                 locations = locations_ ? locations_() : LogLocations();
                 locationsRead = true;
             }
+            inSharedFolder = k == kSharedCandidate;
             logPath_ = LogCandidatePath(k++, locations);
             if (logPath_.empty()) return;
         }
-        file_.reset(::CreateFileW(ToExtendedPath(logPath_).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-        status = ::GetLastError();
+        file_ = OpenLogFile(logPath_, inSharedFolder, status);
         if (file_) break;
         DebugText(L"LOGGER->failed to create LOG at:" + logPath_);
         logPath_.clear();
     }
+    WString header;
     if (status == ERROR_ALREADY_EXISTS) {
         DebugText(L"LOGGER->Reusing LOG file at:" + logPath_ + L"\r\n");
-        ::SetFilePointerEx(file_.get(), LARGE_INTEGER{}, nullptr, FILE_END);
     } else if (status == ERROR_SUCCESS) {
         DebugText(L"LOGGER->Creating LOG file at:" + logPath_ + L"\r\n");
-        static const BYTE kByteOrderMark[] = {0xFF, 0xFE};
-        DWORD written = 0;
-        ::WriteFile(file_.get(), kByteOrderMark, sizeof kByteOrderMark, &written, nullptr);
-        ::FlushFileBuffers(file_.get());
+        header = kByteOrderMark;  // FF FE in the file
     } else {
         file_.reset();
         return;
     }
-    for (const WString& piece : LogHeaderPieces(WindowsVersionInfo::Current(), ReadCpuBrand())) WritePiece(piece);
+    for (const WString& piece : LogHeaderPieces(WindowsVersionInfo::Current(), ReadCpuBrand())) header += piece;
+    WriteText(header);
 }

@@ -27,19 +27,17 @@ WString LogFileNameFor(const WString& executablePath);
 // "C:\Package\setup.LOG" for "C:\Package\setup.exe".
 WString LogPathBesideExecutable(const WString& executablePath);
 
-// The security the log folders are created with: none of their own (null), so that they
-// inherit the rules of the folder they are made in.
-const SECURITY_ATTRIBUTES* LogFolderSecurity();
-
 // Fallback candidate k, tried in order when the configured log file cannot be opened:
 // 0 "VANDREL_LOGS" in the common application data folder (used when it exists or can be
-// created), 1 beside the executable, 2 a new "VANDREL_LOGS" in the temporary folder (only when
+// created; the open then refuses a folder of an untrusted owner and a linked file, see
+// SharedLogFolder.h), 1 beside the executable, 2 a new "VANDREL_LOGS" in the temporary folder (only when
 // this call creates it). Empty when the candidate yields no path, which ends the search.
 WString LogCandidatePath(int k, const LogLocations& locations);
 
-// The log file: opened on the first line, a header at each opening, every line stamped with
-// the local time and flushed piece by piece, so that the log is complete up to the last line
-// even when the process is killed. Never fails its caller: a line that cannot be written is lost.
+// The log file: opened on the first line for appending, a header at each opening, every line
+// stamped with the local time and written and flushed as one piece, so that the log is
+// complete up to the last line even when the process is killed and lines of two processes
+// sharing the file never mix. Never fails its caller: a line that cannot be written is lost.
 class Logger {
 public:
     using LocationsSource = std::function<LogLocations()>;
@@ -63,7 +61,7 @@ public:
 
 private:
     void EnsureOpen();
-    void WritePiece(const WString& piece);
+    void WriteText(const WString& text);
 
     CriticalSection lock_;
     WString logPath_;

@@ -18,20 +18,24 @@ void AppendPadded(WString& text, unsigned value, size_t width) {
 
 }  // namespace
 
-std::array<WString, 4> LogLinePieces(const SYSTEMTIME& time, const WString& text) {
-    WString stamp;
-    AppendPadded(stamp, time.wYear, 4);
-    stamp += L'-';
-    AppendPadded(stamp, time.wMonth, 2);
-    stamp += L'-';
-    AppendPadded(stamp, time.wDay, 2);
-    stamp += L' ';
-    AppendPadded(stamp, time.wHour, 2);
-    stamp += L'-';
-    AppendPadded(stamp, time.wMinute, 2);
-    stamp += L'-';
-    AppendPadded(stamp, time.wSecond, 2);
-    return {stamp, L"-", text, L"\r\n"};
+WString LogLineText(const SYSTEMTIME& time, const WString& text) {
+    WString line;
+    line.reserve(22 + text.size());
+    AppendPadded(line, time.wYear, 4);
+    line += L'-';
+    AppendPadded(line, time.wMonth, 2);
+    line += L'-';
+    AppendPadded(line, time.wDay, 2);
+    line += L' ';
+    AppendPadded(line, time.wHour, 2);
+    line += L'-';
+    AppendPadded(line, time.wMinute, 2);
+    line += L'-';
+    AppendPadded(line, time.wSecond, 2);
+    line += L'-';
+    line += text;
+    line += L"\r\n";
+    return line;
 }
 
 std::array<WString, 4> LogHeaderPieces(const WindowsVersionInfo& version, const WString& cpuBrand) {

@@ -12,9 +12,9 @@ inline constexpr wchar_t kLogBanner[] = L"\r\n<< Vandrel (x86) Log >>\r\n";
 inline constexpr wchar_t kEndOfLogText[] = L"=====================End of Log=====================\r\n";
 inline constexpr wchar_t kUnknownCpuBrand[] = L"UnkownCPU";
 
-// The pieces of one log line, each written and flushed on its own: the local time as
-// "YYYY-MM-DD hh-mm-ss" (hyphens, not colons), "-", the text as given, "\r\n".
-std::array<WString, 4> LogLinePieces(const SYSTEMTIME& time, const WString& text);
+// One log line as it is written, in one piece: the local time as "YYYY-MM-DD hh-mm-ss"
+// (hyphens, not colons), "-", the text as given, "\r\n".
+WString LogLineText(const SYSTEMTIME& time, const WString& text);
 
 // The header of each opening of the log: the banner, the OS line, the CPU line, an empty line.
 std::array<WString, 4> LogHeaderPieces(const WindowsVersionInfo& version, const WString& cpuBrand);

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "e2e/Harness.h"
+#include "prereq/OsNames.h"
+#include "prereq/RunningOsFacts.h"
 #include "unit/prereq/VersionedFiles.h"
 
 using e2e::Package;
@@ -67,33 +69,16 @@ Decisions SplitDecisions(const std::vector<std::wstring>& log) {
 
 std::wstring MsiPath(const std::wstring& file) { return test::BinaryFolder() + L"\\fixtures\\msi\\" + file; }
 
-// What the exclusion lists below are written for: Wine shows a 32-bit process Windows 7 SP1
-// on a 64-bit workstation, whose names are "Windows 7 SP1 x64" and "Windows 7 x64".
-::testing::AssertionResult IsWindows7Sp1Workstation64() {
-    const std::wstring versionKey = L"Software\\Microsoft\\Windows NT\\CurrentVersion";
-    auto text = [](HKEY root, const std::wstring& key, const std::wstring& name) -> std::wstring {
-        DWORD type = 0;
-        std::string data;
-        if (!test::ReadRegValue(root, key, name, type, data, true) || type != REG_SZ) return std::wstring();
-        return std::wstring(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t)).c_str();
-    };
-    DWORD type = 0;
-    std::string data;
+// The system of the prefix the test runs in: the exclusion lists are written with its own
+// names, and a 32-bit system has one registry view where a 64-bit one has two.
+bool Is64BitSystem() {
     BOOL wow64 = FALSE;
-    IsWow64Process(GetCurrentProcess(), &wow64);
-    const bool matches =
-        wow64 && text(HKEY_LOCAL_MACHINE, versionKey, L"CurrentVersion") == L"6.1" &&
-        text(HKEY_LOCAL_MACHINE, versionKey, L"CSDVersion") == L"Service Pack 1" &&
-        !test::ReadRegValue(HKEY_LOCAL_MACHINE, versionKey, L"CurrentMajorVersionNumber", type, data, true) &&
-        text(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\ProductOptions", L"ProductType") == L"WinNT";
-    if (matches) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the test prefix no longer reports Windows 7 SP1 64-bit workstation";
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
 class DetectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(IsWindows7Sp1Workstation64());
         ASSERT_EQ(GetSystemDefaultLangID(), 1033) << "the language cases are written for 1033";
 
         // Values the registry searches look at, in a key of this process alone.
@@ -106,7 +91,9 @@ protected:
         test::SetRegString(HKEY_CURRENT_USER, key_ + L"\\Names", L"3.2", L"second");
         // Only the native view holds this one.
         test::SetRegString(HKEY_LOCAL_MACHINE, key_, L"Installed", L"1", true);
-        ASSERT_FALSE(test::RegKeyExists(HKEY_LOCAL_MACHINE, key_, false));
+        if (Is64BitSystem()) {
+            ASSERT_FALSE(test::RegKeyExists(HKEY_LOCAL_MACHINE, key_, false));
+        }
 
         // The Windows Installer fixture is shared with the product-search unit tests, which
         // install and remove it themselves: take turns with them.
@@ -148,6 +135,10 @@ protected:
     }
 
     std::wstring Configuration(const Package& package, const std::wstring& generalOptions) const {
+        const OsNames names = OsNamesFor(RunningOsFacts());
+        // The list of this system's bitness is read; the other one never is.
+        const std::wstring readList = Is64BitSystem() ? L"WinNT64Versions=" : L"WinNTVersions=";
+        const std::wstring unreadList = Is64BitSystem() ? L"WinNTVersions=" : L"WinNT64Versions=";
         const std::wstring hkcu = L"HKCU\\" + key_;
         const std::wstring hklm = L"HKLM\\" + key_;
         // Prerequisites that must be installed name installers that do not exist and are not
@@ -192,14 +183,14 @@ protected:
                L"[App12]\nSetupFile=absent-skipped.exe\nOptions=i\n"
                L"SearchType1=2\nSearchString1=" + hkcu + L"\\Version\n"
                // The system is excluded before the language is asked.
-               L"[App13]\nSetupFile=absent-os.exe\nWinNT64Versions=Windows 10 x64, Windows 7 SP1 x64\n"
+               L"[App13]\nSetupFile=absent-os.exe\n" + readList + L"Windows 95, " + names.versionName + L"\n"
                L"LanguageList=1033\n"
                L"SearchType1=5\nSearchString1=" + hkcu + L"\n"
-               L"[App14]\nSetupFile=absent-family.exe\nWinNT64Versions=Windows 7 x64\n"
+               L"[App14]\nSetupFile=absent-family.exe\n" + readList + names.familyName + L"\n"
                L"SearchType1=5\nSearchString1=" + hkcu + L"\n"
-               // The 32-bit list is not read on a 64-bit system, and items need ", " between them.
-               L"[App15]\nSetupFile=absent-lists.exe\nWinNTVersions=Windows 7 SP1 x64, Windows 7 x64\n"
-               L"WinNT64Versions=Windows 7 SP1 x64,Windows 7 x64\nLanguageList=1031;1033\n"
+               // The other bitness's list is not read, and items need ", " between them.
+               L"[App15]\nSetupFile=absent-lists.exe\n" + unreadList + names.versionName + L", " + names.familyName +
+               L"\n" + readList + names.versionName + L"," + names.familyName + L"\nLanguageList=1031;1033\n"
                L"SearchType1=5\nSearchString1=" + hkcu + L"\n"
                L"[App16]\nSetupFile=absent-language.exe\nLanguageList=1031\n"
                L"SearchType1=5\nSearchString1=" + hkcu + L"\n"
@@ -222,15 +213,19 @@ protected:
 }  // namespace
 
 TEST_F(DetectionTest, EveryKindOfSearchConditionAndTieIsDecidedAndLogged) {
+    // A 32-bit system has one registry view, which the "x" search and the other both see.
+    const std::wstring redirectedView = Is64BitSystem() ? kFromPackage : kFound;
+    std::vector<std::wstring> selectedViews;
+    if (Is64BitSystem()) selectedViews.push_back(Selected(L"Redirected View"));
     // Every decision line of the evaluation and the selection, in order and nothing else.
-    const std::vector<std::wstring> decisions = {
+    std::vector<std::wstring> decisions = {
         Searching(L"Value Version"), kFound,
         Searching(L"Runtime Addon"), kFromPackage,
         Searching(L"Any Of"), kFound,
         Searching(L"All Of"), kFound,
         Searching(L"Operator Two"), kFromPackage,
         Searching(L"Native View"), kFound,
-        Searching(L"Redirected View"), kFromPackage,
+        Searching(L"Redirected View"), redirectedView,
         Searching(L"File Version"), kFound,
         Searching(L"Old File"), kFromPackage,
         Searching(L"Folder Names"), kFound,
@@ -245,11 +240,9 @@ TEST_F(DetectionTest, EveryKindOfSearchConditionAndTieIsDecidedAndLogged) {
         Searching(L"Runtime Base"), kFromPackage,
         Selected(L"Runtime Addon"), Selected(L"Runtime Base"),
         Selected(L"Operator Two"),
-        Selected(L"Redirected View"),
-        Selected(L"Old File"),
-        Selected(L"Skipped Searches"),
-        Selected(L"Tool Plugin"),
     };
+    decisions.insert(decisions.end(), selectedViews.begin(), selectedViews.end());
+    for (const wchar_t* name : {L"Old File", L"Skipped Searches", L"Tool Plugin"}) decisions.push_back(Selected(name));
     const std::wstring endOfLog = L"=====================End of Log=====================";
     const std::wstring rebootReport = L"After running prerequisites we have:  Reboot was required=false";
     const struct {

@@ -102,6 +102,10 @@ TEST(Entry, WaitsForTheWindowsInstallerMutex) {
         ASSERT_TRUE(CreateProcessW(holder.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                    &startup, &holderProcess));
         ASSERT_EQ(WaitForSingleObject(readyEvent, 30000), WAIT_OBJECT_0);
+        // Kept open by the test, the mutex outlives its holder, so a chainer that reaches it
+        // only after the holder has gone still finds it released or abandoned.
+        HANDLE keep = OpenMutexW(SYNCHRONIZE, FALSE, L"Global\\_MSIExecute");
+        ASSERT_NE(keep, nullptr);
 
         HANDLE chainer = package.Start();
         // Still waiting while the mutex is held.
@@ -113,7 +117,8 @@ TEST(Entry, WaitsForTheWindowsInstallerMutex) {
         EXPECT_EQ(exitCode, c.exitCode);
 
         WaitForSingleObject(holderProcess.hProcess, 30000);
-        for (HANDLE h : {chainer, holderProcess.hProcess, holderProcess.hThread, readyEvent, goEvent}) CloseHandle(h);
+        for (HANDLE h : {chainer, keep, holderProcess.hProcess, holderProcess.hThread, readyEvent, goEvent})
+            CloseHandle(h);
     }
 }
 
@@ -121,12 +126,14 @@ TEST(Entry, WaitsForTheWindowsInstallerMutex) {
 // Wine is told to prefer a DLL found on disk over its own, so that a careless load would
 // take the planted one; the control program shows, for every name, that it would.
 // version.dll is not among them: Wine's own user32 imports it while the process starts,
-// before any code of ours runs (the user32 of Windows does not).
+// before any code of ours runs (the user32 of Windows does not). Nor is shfolder.dll: the
+// run loads it only when the shell cannot name a folder, which never happens here, so a
+// planted one would prove nothing (the order of those look-ups has its unit test).
 TEST(Entry, IgnoresDllsPlantedBesideTheExecutable) {
-    const wchar_t* const dlls[] = {L"wininet", L"msi", L"mpr", L"dbghelp", L"shfolder"};
+    const wchar_t* const dlls[] = {L"wininet", L"msi", L"mpr", L"dbghelp"};
     const std::wstring exe = L"plantedsetup.exe";
     Package package(exe);
-    // The searches make the run load the Windows Installer and shell folder libraries.
+    // The product search makes the run load the Windows Installer library.
     package.WriteIni(
         L"[GeneralOptions]\nOptions=q\n"
         L"[PREREQUISITES]\nApp1=Planted\n"

@@ -1,16 +1,25 @@
 #include "e2e/Harness.h"
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <stdexcept>
 
 namespace e2e {
 
-Package::Package(const std::wstring& exeName) : folder_(L"e2e"), exeName_(exeName) {
+Package::Package(const std::wstring& exeName, const std::wstring& subfolder)
+    : folder_(L"e2e"), packageFolder_(folder_.path()), exeName_(exeName) {
+    for (size_t start = 0; start < subfolder.size();) {
+        size_t end = subfolder.find(L'\\', start);
+        if (end == std::wstring::npos) end = subfolder.size();
+        packageFolder_ += L"\\" + subfolder.substr(start, end - start);
+        if (!CreateDirectoryW(packageFolder_.c_str(), nullptr)) throw std::runtime_error("cannot create the package folder");
+        start = end + 1;
+    }
     // A name with folders in it ("A\\B\\setup.exe") puts the executable below the package folder.
     for (size_t slash = exeName_.find(L'\\'); slash != std::wstring::npos; slash = exeName_.find(L'\\', slash + 1))
-        CreateDirectoryW((folder_ / exeName_.substr(0, slash)).c_str(), nullptr);
-    std::wstring source = test::BinaryFolder() + L"\\chainer.exe";
+        CreateDirectoryW(path(exeName_.substr(0, slash)).c_str(), nullptr);
+    std::wstring source = test::BinaryFolder() + L"\\shipped\\chainer.exe";
     if (!CopyFileW(source.c_str(), exePath().c_str(), FALSE)) throw std::runtime_error("cannot copy chainer.exe");
 }
 
@@ -18,7 +27,7 @@ std::wstring Package::iniPath() const {
     std::wstring base = exeName_;
     size_t dot = base.rfind(L'.');
     if (dot != std::wstring::npos) base.resize(dot);
-    return folder_ / (base + L".ini");
+    return path(base + L".ini");
 }
 
 void Package::WriteIni(const std::wstring& text, bool crlf) const { test::WriteUtf16File(iniPath(), text, crlf); }
@@ -32,6 +41,51 @@ void Package::AddTool(const std::wstring& builtName, const std::wstring& asName)
 }
 
 namespace {
+
+constexpr wchar_t kWineLoader[] = L"Z:\\usr\\bin\\wine";
+
+// The running process whose program is path, opened to be waited for; null when none.
+HANDLE OpenProcessOf(const std::wstring& path) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+    HANDLE found = nullptr;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        std::vector<wchar_t> image(32768);
+        DWORD size = static_cast<DWORD>(image.size());
+        if (QueryFullProcessImageNameW(process, 0, image.data(), &size) &&
+            _wcsicmp(std::wstring(image.data(), size).c_str(), path.c_str()) == 0)
+            found = process;
+        else
+            CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// Wine starts no program of a path of 260 characters or more from a Windows process; its own
+// loader, a Linux program that Wine can start, does. Its handle cannot be waited for, so the
+// started chainer is looked up among the running processes by its path.
+HANDLE StartThroughWineLoader(const std::wstring& commandLine, std::vector<wchar_t>& environment) {
+    std::wstring loaderLine = L"wine " + commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(kWineLoader, loaderLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), nullptr, &startup, &process))
+        throw std::runtime_error("cannot start the Wine loader: error " + std::to_string(GetLastError()));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const std::wstring path = commandLine.substr(1, commandLine.size() - 2);
+    for (int attempt = 0; attempt < 600; ++attempt) {
+        if (HANDLE chainer = OpenProcessOf(path)) return chainer;
+        Sleep(50);
+    }
+    throw std::runtime_error("the chainer did not start through the Wine loader");
+}
 
 std::vector<wchar_t> EnvironmentBlock(const std::vector<std::wstring>& extra) {
     std::vector<wchar_t> block;
@@ -55,9 +109,10 @@ HANDLE Package::Start(const std::vector<std::wstring>& environment) const {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     // The run starts in another folder so that nothing relies on the caller's current directory.
+    if (exePath().size() >= MAX_PATH) return StartThroughWineLoader(commandLine, env);
     if (!CreateProcessW(exePath().c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                         env.data(), test::BinaryFolder().c_str(), &startup, &process))
-        throw std::runtime_error("cannot start the chainer");
+        throw std::runtime_error("cannot start the chainer: error " + std::to_string(GetLastError()));
     CloseHandle(process.hThread);
     return process.hProcess;
 }
@@ -75,6 +130,8 @@ RunResult Package::Run(DWORD timeoutMs, const std::vector<std::wstring>& environ
     CloseHandle(process);
     return result;
 }
+
+bool CanStartFromLongPaths() { return GetFileAttributesW(kWineLoader) != INVALID_FILE_ATTRIBUTES; }
 
 std::vector<std::wstring> ReadLogLines(const std::wstring& path) {
     std::wstring text = test::ReadUtf16File(path);

@@ -8,7 +8,8 @@
 
 #include "support/TestSupport.h"
 
-// End-to-end harness: a package folder with a copy of the built chainer.exe under a chosen
+// End-to-end harness: a package folder with a copy of the shipped chainer.exe (the -Os,
+// stripped build in shipped\ beside the tests; the debug one beside them keeps its symbols) under a chosen
 // name, its configuration file beside it, a run, and checks of what the run left behind.
 namespace e2e {
 
@@ -20,11 +21,13 @@ struct RunResult {
 class Package {
 public:
     // exeName may name folders too ("A\\B\\setup.exe"): they are made below the package folder.
-    explicit Package(const std::wstring& exeName = L"setup.exe");
+    // subfolder: the package lies that far below a fresh test folder (made here), for
+    // packages unpacked deep in a folder tree.
+    explicit Package(const std::wstring& exeName = L"setup.exe", const std::wstring& subfolder = L"");
 
-    const std::wstring& folder() const { return folder_.path(); }
-    std::wstring exePath() const { return folder_ / exeName_; }
-    std::wstring path(const std::wstring& name) const { return folder_ / name; }
+    const std::wstring& folder() const { return packageFolder_; }
+    std::wstring exePath() const { return path(exeName_); }
+    std::wstring path(const std::wstring& name) const { return packageFolder_ + L"\\" + name; }
     // The configuration file: the executable's base name with ".ini".
     std::wstring iniPath() const;
 
@@ -41,8 +44,13 @@ public:
 
 private:
     test::TempFolder folder_;
+    std::wstring packageFolder_;
     std::wstring exeName_;
 };
+
+// Whether Start can run a package whose path is 260 characters or more (under Wine, through
+// its Linux loader; the exit code of such a run is not seen).
+bool CanStartFromLongPaths();
 
 // The lines of a UTF-16 log file, each without its time stamp ("YYYY-MM-DD HH-MM-SS-").
 std::vector<std::wstring> ReadLogLines(const std::wstring& path);

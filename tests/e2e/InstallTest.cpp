@@ -117,6 +117,30 @@ TEST_F(InstallTest, APackageInstallerRunsWithTheCommandLineOfTheRunModeAndIsFoun
     }
 }
 
+// A package unpacked deep in a folder tree: its own path is longer than 260 characters, and
+// the run still finds its configuration beside it and installs from the package.
+TEST_F(InstallTest, APackageInAFolderOf300CharactersInstallsItsPrerequisite) {
+    // Wine starts no installer from such a path either, so the package's files lie elsewhere.
+    test::TempFolder files(L"deepfiles");
+    const std::wstring deep = std::wstring(140, L'd') + L"\\" + std::wstring(140, L'e') + L"\\pkg";
+    Package package(L"setup.exe", deep);
+    ASSERT_GE(package.folder().size(), 300u);
+    if (!e2e::CanStartFromLongPaths()) GTEST_SKIP() << "no way here to start a program from such a path";
+    ASSERT_TRUE(CopyFileW((test::BinaryFolder() + L"\\RecordingInstaller.exe").c_str(), (files / L"runtime.exe").c_str(),
+                          FALSE));
+    package.WriteIni(L"[GeneralOptions]\nOptions=q\nExtractionFolder=" + files.path() +
+                     L"\n[PREREQUISITES]\nApp1=Runtime\n[App1]\nSetupFile=runtime.exe\nOptions=m\nNoUiCommandLine=" +
+                     SetsOwnValue(L"Runtime") + L"\n" + SearchForOwnValue(L"Runtime") +
+                     L"[PREREQ_CHAINER]\nLogFile=" + (files / L"run.log") + L"\n");
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(CommandLines(files / L"runtime.exe").size(), 1u) << "the prerequisite was installed";
+    EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(files / L"run.log"),
+                                     {L"Searching for:Runtime", L"Launching file:" + (files / L"runtime.exe"),
+                                      L"Return code of launched file:0", L"Search result:An acceptable version was found."}));
+}
+
 // A "file://" download is run where it lies, and its command line has the folder properties
 // expanded, unlike a package prerequisite's.
 TEST_F(InstallTest, ALocalDownloadRunsInPlaceWithItsCommandLineExpanded) {

@@ -321,7 +321,7 @@ TEST(Fuzz, CompareWithReferenceOrdersDigitStringsByValue) {
 class WrittenBackResolver : public ReferenceResolver {
 public:
     bool FolderProperty(const WString&, WString&) const override { return false; }
-    WString EnvironmentVariable(const WString&) const override { return WString(); }
+    bool EnvironmentVariable(const WString&, WString&) const override { return false; }
     WString RegistryValue(const WString& path) const override { return L"!" + path + L"!"; }
 };
 
@@ -334,9 +334,10 @@ public:
         folder = answer_;
         return true;
     }
-    WString EnvironmentVariable(const WString& name) const override {
+    bool EnvironmentVariable(const WString& name, WString& value) const override {
         asked += L"%" + name + L"%";
-        return answer_;
+        value = answer_;
+        return true;
     }
     WString RegistryValue(const WString& path) const override {
         asked += L"!" + path + L"!";

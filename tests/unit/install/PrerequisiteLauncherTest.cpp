@@ -110,6 +110,25 @@ TEST_F(LauncherTest, TheShellStartIsHiddenForAQuietCommandLineAndRunsInTheInstal
     }
 }
 
+// A SetupFile written with forward slashes, alone or below the extraction folder: the
+// installer still runs in its own folder, not in the chainer's.
+TEST_F(LauncherTest, AnInstallerPathWithForwardSlashesRunsInItsOwnFolder) {
+    const std::wstring sub = folder_ / L"sub";
+    ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+    const std::wstring installer = sub + L"\\rec.exe";
+    ASSERT_TRUE(CopyFileW(recorder().c_str(), installer.c_str(), FALSE));
+    std::wstring forward = installer;
+    for (wchar_t& c : forward)
+        if (c == L'\\') c = L'/';
+    for (const std::wstring& path : {forward, folder_.path() + L"\\sub/rec.exe"}) {
+        SCOPED_TRACE(test::WideToUtf8(path));
+        DeleteFileW((installer + L".calls").c_str());
+        EXPECT_TRUE(launcher_.Launch(Add(path, L"--exit 0", L"R")));
+        const std::string calls = CallsOf(installer);
+        EXPECT_NE(calls.find("|cwd=" + test::WideToUtf8(sub) + "\r\n"), std::string::npos) << calls;
+    }
+}
+
 TEST_F(LauncherTest, AsLocalSystemTheInstallerGetsExactlyTheDirectCommand) {
     const std::wstring commandLine = L"/q --exit 7 [SystemFolder]";
     const size_t index = Add(recorder(), commandLine, L"DIRECT");

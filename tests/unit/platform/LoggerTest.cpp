@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "platform/core/Logger.h"
 #include "platform/core/LoggerText.h"
+#include "platform/core/SharedLogFolder.h"
 #include "support/TestSupport.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
@@ -164,9 +166,6 @@ TEST_F(LoggerTest, CandidatePathsInTheirOrder) {
     noExe.executablePath.clear();
     EXPECT_EQ(LogCandidatePath(1, noExe), L"");
 }
-
-// Wine keeps no folder access rules, so what is checked is what the creation asks for.
-TEST(LogFolderSecurityTest, LogFoldersInheritTheirParentsSecurity) { EXPECT_EQ(LogFolderSecurity(), nullptr); }
 
 TEST_F(LoggerTest, FirstLineCreatesTheFileWithOneMarkAndTheHeader) {
     const std::wstring path = folder / L"run.log";
@@ -355,27 +354,39 @@ std::wstring Variable(const wchar_t* name) {
     return length && length < 1024 ? std::wstring(value, length) : std::wstring();
 }
 
-DWORD RunChild(const std::wstring& logPath, const std::wstring& mode) {
+constexpr wchar_t kChildStartVariable[] = L"VANDREL_TEST_CHILD_START";
+constexpr int kChildLines = 500;
+
+// A child run of this program in the given mode, started and not waited for.
+HANDLE StartChild(const std::wstring& logPath, const std::wstring& mode, const std::wstring& startEvent = L"") {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=LoggerProcessExit.ChildRun";
     SetEnvironmentVariableW(kChildLogVariable, logPath.c_str());
     SetEnvironmentVariableW(kChildModeVariable, mode.c_str());
+    SetEnvironmentVariableW(kChildStartVariable, startEvent.empty() ? nullptr : startEvent.c_str());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
                                   &startup, &process);
-    SetEnvironmentVariableW(kChildLogVariable, nullptr);
-    SetEnvironmentVariableW(kChildModeVariable, nullptr);
-    if (!started) return 0xFFFFFFFF;
-    WaitForSingleObject(process.hProcess, 120000);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(process.hProcess, &code);
+    for (const wchar_t* name : {kChildLogVariable, kChildModeVariable, kChildStartVariable})
+        SetEnvironmentVariableW(name, nullptr);
+    if (!started) return nullptr;
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    return process.hProcess;
+}
+
+DWORD WaitForChild(HANDLE process) {
+    if (!process) return 0xFFFFFFFF;
+    WaitForSingleObject(process, 120000);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
     return code;
 }
+
+DWORD RunChild(const std::wstring& logPath, const std::wstring& mode) { return WaitForChild(StartChild(logPath, mode)); }
 }  // namespace
 
 TEST(LoggerProcessExit, ChildRun) {
@@ -385,6 +396,14 @@ TEST(LoggerProcessExit, ChildRun) {
     LoggingEnabled = mode != L"off";
     Logger::SetLogFile(path);
     if (mode == L"line") Logger::WriteLine(L"child line");
+    if (mode.rfind(L"many ", 0) == 0) {
+        // Both children begin together, so that their lines are written at the same time.
+        HANDLE start = OpenEventW(SYNCHRONIZE, FALSE, Variable(kChildStartVariable).c_str());
+        ASSERT_NE(start, nullptr);
+        WaitForSingleObject(start, 60000);
+        CloseHandle(start);
+        for (int i = 0; i < kChildLines; ++i) Logger::WriteLine(mode.substr(5) + L" line " + std::to_wstring(i));
+    }
 }
 
 TEST(LoggerProcessExit, ProcessLoggerWritesTheClosingLineAtExit) {
@@ -409,4 +428,156 @@ TEST(LoggerProcessExit, ProcessLoggerWritesTheClosingLineAtExit) {
             EXPECT_EQ(StampedLines(test::ReadUtf16File(path)), c.lines);
         }
     }
+}
+
+// Two runs that log to one file at once, as a package whose prerequisite is itself run by this
+// program with the same log file: every line of both is there, whole and in its own order.
+TEST(LoggerProcessExit, TwoProcessesLoggingToOneFileKeepEveryLineWhole) {
+    test::TempFolder folder(L"logtwo");
+    const std::wstring path = folder / L"shared.log";
+    const std::wstring eventName = L"VandrelLoggerStart" + std::to_wstring(GetCurrentProcessId());
+    HANDLE start = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+    ASSERT_NE(start, nullptr);
+    HANDLE first = StartChild(path, L"many first", eventName);
+    HANDLE second = StartChild(path, L"many second", eventName);
+    SetEvent(start);
+    EXPECT_EQ(WaitForChild(first), 0u);
+    EXPECT_EQ(WaitForChild(second), 0u);
+    CloseHandle(start);
+
+    EXPECT_EQ(CountOf(test::ReadBytes(path), "\xFF\xFE"), 1u) << "one byte-order mark";
+    std::map<std::wstring, int> next{{L"first", 0}, {L"second", 0}};
+    int closingLines = 0;
+    for (const std::wstring& line : StampedLines(test::ReadUtf16File(path))) {
+        if (line.empty()) continue;
+        if (line == kEndOfLog.substr(0, kEndOfLog.size() - 2)) {
+            ++closingLines;
+            continue;
+        }
+        const size_t blank = line.find(L' ');
+        const std::wstring who = line.substr(0, blank);
+        ASSERT_TRUE(next.count(who)) << "not a whole line: " << test::WideToUtf8(line);
+        ASSERT_EQ(line, who + L" line " + std::to_wstring(next[who])) << "a line is missing or out of order";
+        ++next[who];
+    }
+    EXPECT_EQ(next[L"first"], kChildLines);
+    EXPECT_EQ(next[L"second"], kChildLines);
+    EXPECT_EQ(closingLines, 2);
+}
+
+namespace {
+
+std::vector<BYTE> WellKnownSid(WELL_KNOWN_SID_TYPE type) {
+    std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
+    DWORD size = static_cast<DWORD>(sid.size());
+    EXPECT_TRUE(CreateWellKnownSid(type, nullptr, sid.data(), &size));
+    return sid;
+}
+
+std::vector<BYTE> UserSid(DWORD lastRid) {
+    std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID made = nullptr;
+    EXPECT_TRUE(AllocateAndInitializeSid(&nt, 5, SECURITY_NT_NON_UNIQUE, 0, 0, 0, lastRid, 0, 0, 0, &made));
+    CopySid(static_cast<DWORD>(sid.size()), sid.data(), made);
+    FreeSid(made);
+    return sid;
+}
+
+}  // namespace
+
+// Descriptors built here, since Wine keeps no owner of its own for a folder: the owners a
+// shared log folder may have, and the ones that must send the log elsewhere.
+TEST(SharedLogFolder, OnlyAdministratorsSystemOrTheCurrentUserMayOwnTheFolder) {
+    const std::vector<BYTE> me = UserSid(1000);
+    struct Case {
+        const char* name;
+        std::vector<BYTE> owner;  // empty: no owner
+        bool trusted;
+    } cases[] = {
+        {"Administrators", WellKnownSid(WinBuiltinAdministratorsSid), true},
+        {"SYSTEM", WellKnownSid(WinLocalSystemSid), true},
+        {"the current user", me, true},
+        {"another user", UserSid(1001), false},
+        {"Users", WellKnownSid(WinBuiltinUsersSid), false},
+        {"Everyone", WellKnownSid(WinWorldSid), false},
+        {"Authenticated Users", WellKnownSid(WinAuthenticatedUserSid), false},
+        {"no owner", {}, false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SECURITY_DESCRIPTOR descriptor;
+        ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+        ASSERT_TRUE(SetSecurityDescriptorOwner(&descriptor, c.owner.empty() ? nullptr : c.owner.data(), FALSE));
+        EXPECT_EQ(IsTrustedLogFolderOwner(&descriptor, const_cast<BYTE*>(me.data())), c.trusted);
+    }
+    SECURITY_DESCRIPTOR administrators;
+    std::vector<BYTE> admins = WellKnownSid(WinBuiltinAdministratorsSid);
+    InitializeSecurityDescriptor(&administrators, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorOwner(&administrators, admins.data(), FALSE);
+    EXPECT_TRUE(IsTrustedLogFolderOwner(&administrators, nullptr)) << "no current user known";
+    SECURITY_DESCRIPTOR mine;
+    InitializeSecurityDescriptor(&mine, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorOwner(&mine, const_cast<BYTE*>(me.data()), FALSE);
+    EXPECT_FALSE(IsTrustedLogFolderOwner(&mine, nullptr)) << "an unknown current user matches nobody";
+    EXPECT_FALSE(IsTrustedLogFolderOwner(nullptr, const_cast<BYTE*>(me.data())));
+}
+
+TEST(SharedLogFolder, OnlyAPlainFileOfOneNameIsWrittenTo) {
+    struct Case {
+        const char* name;
+        DWORD attributes;
+        DWORD links;
+        bool plain;
+    } cases[] = {
+        {"a new file", FILE_ATTRIBUTE_NORMAL, 1, true},
+        {"an archived file", FILE_ATTRIBUTE_ARCHIVE, 1, true},
+        {"a second hard link", FILE_ATTRIBUTE_ARCHIVE, 2, false},
+        {"many hard links", FILE_ATTRIBUTE_NORMAL, 7, false},
+        {"a symbolic link", FILE_ATTRIBUTE_REPARSE_POINT, 1, false},
+        {"a linked link", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BY_HANDLE_FILE_INFORMATION information{};
+        information.dwFileAttributes = c.attributes;
+        information.nNumberOfLinks = c.links;
+        EXPECT_EQ(IsPlainLogFile(information), c.plain);
+    }
+}
+
+TEST_F(LoggerTest, AFolderThisUserMadeInTheSharedPlaceIsTrusted) {
+    ASSERT_TRUE(CreateDirectoryW((common + L"\\VANDREL_LOGS").c_str(), nullptr));
+    EXPECT_TRUE(IsTrustedLogFolder(common + L"\\VANDREL_LOGS"));
+    EXPECT_FALSE(IsTrustedLogFolder(common + L"\\missing"));
+}
+
+// Another user prepared the shared log file as a second name of a file of their choosing:
+// the log goes to the next place and the file is left as it was.
+TEST_F(LoggerTest, AHardLinkInTheSharedFolderSendsTheLogToTheNextPlace) {
+    const std::wstring victim = folder / L"victim.txt";
+    test::WriteBytes(victim, "not a log");
+    const std::wstring shared = common + L"\\VANDREL_LOGS\\setup.LOG";
+    ASSERT_TRUE(CreateDirectoryW((common + L"\\VANDREL_LOGS").c_str(), nullptr));
+    ASSERT_TRUE(CreateHardLinkW(shared.c_str(), victim.c_str(), nullptr)) << GetLastError();
+    DebugOutputCapture debug;
+    Logger logger(Source());
+    logger.UseFile(folder / L"missing\\run.log");
+    logger.Write(L"line");
+    EXPECT_EQ(logger.CurrentPath(), exeFolder + L"\\setup.LOG");
+    EXPECT_EQ(StampedLines(test::ReadUtf16File(exeFolder + L"\\setup.LOG")), std::vector<std::wstring>{L"line"});
+    EXPECT_EQ(test::ReadBytes(victim), "not a log");
+    EXPECT_TRUE(debug.Contains("LOGGER->failed to create LOG at:" + test::WideToUtf8(shared)));
+}
+
+// The same file with one name is the shared log as before, also when it was there already.
+TEST_F(LoggerTest, APlainFileInTheSharedFolderIsAppendedTo) {
+    const std::wstring shared = common + L"\\VANDREL_LOGS\\setup.LOG";
+    for (const wchar_t* line : {L"first run", L"second run"}) {
+        Logger logger(Source());
+        logger.UseFile(folder / L"missing\\run.log");
+        logger.Write(line);
+        EXPECT_EQ(logger.CurrentPath(), shared);
+    }
+    EXPECT_EQ(StampedLines(test::ReadUtf16File(shared)), (std::vector<std::wstring>{L"first run", L"second run"}));
 }

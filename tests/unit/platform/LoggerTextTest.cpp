@@ -20,7 +20,7 @@ SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD se
 
 }  // namespace
 
-TEST(LoggerText, LogLinePiecesStampTheTextWithHyphens) {
+TEST(LoggerText, LogLineTextStampsTheTextWithHyphens) {
     struct Case {
         SYSTEMTIME time;
         std::wstring text, stamp;
@@ -31,11 +31,7 @@ TEST(LoggerText, LogLinePiecesStampTheTextWithHyphens) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.stamp.begin(), c.stamp.end()));
-        std::array<std::wstring, 4> pieces = LogLinePieces(c.time, c.text);
-        EXPECT_EQ(pieces[0], c.stamp);
-        EXPECT_EQ(pieces[1], L"-");
-        EXPECT_EQ(pieces[2], c.text) << "the text exactly as given";
-        EXPECT_EQ(pieces[3], L"\r\n");
+        EXPECT_EQ(LogLineText(c.time, c.text), c.stamp + L"-" + c.text + L"\r\n") << "the text exactly as given";
     }
 }
 

@@ -13,7 +13,7 @@ namespace {
 class TableResolver : public ReferenceResolver {
 public:
     std::map<WString, WString> folders{{L"A", L"C:\\A\\"}, {L"B", L"D:\\B\\"}, {L"Loop", L"[A]"}};
-    std::map<WString, WString> variables{{L"V", L"value"}, {L"P", L"%V%"}, {L"R", L"!HKCU\\k\\v!"}};
+    std::map<WString, WString> variables{{L"V", L"value"}, {L"P", L"%V%"}, {L"R", L"!HKCU\\k\\v!"}, {L"E", L""}};
     std::map<WString, WString> registry{{L"HKCU\\k\\v", L"reg"}, {L"HKLM\\SOFTWARE\\Vendor\\InstallDir", L"C:\\V\\"}};
     mutable WString asked;
 
@@ -24,10 +24,12 @@ public:
         folder = it->second;
         return true;
     }
-    WString EnvironmentVariable(const WString& name) const override {
+    bool EnvironmentVariable(const WString& name, WString& value) const override {
         asked += L"%" + name + L"%";
         auto it = variables.find(name);
-        return it == variables.end() ? WString() : it->second;
+        if (it == variables.end()) return false;
+        value = it->second;
+        return true;
     }
     WString RegistryValue(const WString& path) const override {
         asked += L"!" + path + L"!";
@@ -54,6 +56,7 @@ TEST(ExpandReferences, OnePassLeftToRight) {
         {"empty bracket name", L"[]x", L"[]x", L"[]"},
         {"variable", L"%V%\\x", L"value\\x", L"%V%"},
         {"unset variable gives nothing", L"%UNSET%\\x", L"\\x", L"%UNSET%"},
+        {"set, empty variable gives nothing", L"a%E%b", L"ab", L"%E%"},
         {"two percent signs name the empty variable", L"a%%b", L"ab", L"%%"},
         {"single percent sign", L"50% done", L"50% done", L""},
         {"registry value", L"!HKLM\\SOFTWARE\\Vendor\\InstallDir!bin", L"C:\\V\\bin",
@@ -78,6 +81,24 @@ TEST(ExpandReferences, OnePassLeftToRight) {
     }
 }
 
+// Kept as written is only a variable that is not set at all.
+TEST(ExpandReferences, KeepingUnsetVariablesKeepsOnlyThoseThatAreNotSet) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"%UNSET%\\x", L"%UNSET%\\x"},
+        {L"a%E%b", L"ab"},
+        {L"%V%%20", L"value%20"},
+        {L"My%20Setup%20File", L"My%20Setup%20File"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.text));
+        TableResolver resolver;
+        EXPECT_EQ(ExpandReferences(c.text, resolver, true), c.expected);
+    }
+}
+
 // The real look-ups: environment and registry of this process and prefix.
 class ExpandTextOnMachine : public testing::Test {
 protected:
@@ -95,6 +116,9 @@ TEST_F(ExpandTextOnMachine, EnvironmentVariables) {
     SetEnvironmentVariableW(L"EXPAND_TEST_UNSET", nullptr);
     EXPECT_EQ(ExpandText(L"%EXPAND_TEST_SET%\\bin", false), L"C:\\Set\\bin");
     EXPECT_EQ(ExpandText(L"%EXPAND_TEST_UNSET%\\x", false), L"\\x");
+    ASSERT_TRUE(SetEnvironmentVariableW(L"EXPAND_TEST_EMPTY", L""));
+    EXPECT_EQ(ExpandText(L"<%EXPAND_TEST_EMPTY%>", false), L"<>");
+    SetEnvironmentVariableW(L"EXPAND_TEST_EMPTY", nullptr);
     EXPECT_EQ(ExpandText(L"<%EXPAND_TEST_LONG%>", false), L"<" + WString(3000, L'y') + L">");
     // Variable names are not case-sensitive on Windows.
     EXPECT_EQ(ExpandText(L"%expand_test_set%", false), L"C:\\Set");
@@ -105,22 +129,27 @@ TEST_F(ExpandTextOnMachine, EnvironmentVariables) {
 // Download addresses keep their percent-encoded characters; set variables still expand.
 TEST_F(ExpandTextOnMachine, LocationsKeepPercentEncoding) {
     ASSERT_TRUE(SetEnvironmentVariableW(L"EXPAND_TEST_HOST", L"downloads.example.com"));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"EXPAND_TEST_EMPTY", L""));
+    SetEnvironmentVariableW(L"EXPAND_TEST_UNSET", nullptr);
+    wchar_t temp[MAX_PATH + 1];
+    ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
     const struct {
-        const wchar_t* text;
-        const wchar_t* expected;
+        WString text;
+        WString expected;
     } cases[] = {
         {L"https://x/My%20Setup%20File.exe", L"https://x/My%20Setup%20File.exe"},
         {L"https://%EXPAND_TEST_HOST%/a%20b.exe", L"https://downloads.example.com/a%20b.exe"},
-        {L"https://x/[TempFolder]", nullptr},  // folder properties as everywhere
+        {L"https://x/%EXPAND_TEST_UNSET%/a.exe", L"https://x/%EXPAND_TEST_UNSET%/a.exe"},
+        // Set, but to nothing: the reference goes.
+        {L"https://x/%EXPAND_TEST_EMPTY%a.exe", L"https://x/a.exe"},
+        {L"https://x/[TempFolder]", L"https://x/" + WString(temp)},  // folder properties as everywhere
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(test::WideToUtf8(c.text));
-        if (c.expected)
-            EXPECT_EQ(ExpandLocationText(c.text), c.expected);
-        else
-            EXPECT_EQ(ExpandLocationText(c.text), ExpandText(c.text, false));
+        EXPECT_EQ(ExpandLocationText(c.text), c.expected);
     }
     SetEnvironmentVariableW(L"EXPAND_TEST_HOST", nullptr);
+    SetEnvironmentVariableW(L"EXPAND_TEST_EMPTY", nullptr);
 }
 
 TEST_F(ExpandTextOnMachine, RegistryValuesAsText) {

@@ -9,6 +9,7 @@
 #include "platform/core/SystemLibrary.h"
 #include "platform/core/UniqueHandle.h"
 #include "prereq/ProductSearch.h"
+#include "prereq/SearchTypes.h"
 #include "prereq/VersionRange.h"
 #include "support/TestSupport.h"
 
@@ -213,4 +214,45 @@ TEST(PackageVersionSearch, CollectsNothingWithoutADeploymentService) {
     SearchOutcome outcome;
     SearchPackageVersion(L"Microsoft.VCLibs.140.00", outcome);
     EXPECT_TRUE(outcome.candidates.empty());
+}
+
+// The product, component and package types through the search dispatch and its verdict rule,
+// as the evaluation runs them: a row each, both verdicts where the machine can give them.
+TEST_F(InstalledProducts, TheDispatchRunsEachProductTypeAndAppliesItsVerdict) {
+    const WString key = test::UniqueTestKey(L"ProductDispatch");
+    test::SetRegString(HKEY_CURRENT_USER, key, L"Present", L"1");
+    const struct {
+        const char* name;
+        std::int32_t type;
+        WString searchString;
+        const wchar_t* verMin;
+        Strings candidates;
+        bool found;
+        bool verdict;
+    } cases[] = {
+        {"upgrade code in range", search_type::UpgradeCodeVersions, kUpgradeCode, L"2.0", {L"2.5.1"}, false, true},
+        {"upgrade code below the range", search_type::UpgradeCodeVersions, kUpgradeCode, L"3.0", {L"2.5.1"}, false,
+         false},
+        {"related products, one in range", search_type::UpgradeCodeVersions, kRelatedUpgradeCode, L"2.0",
+         {L"1.0", L"3.0"}, false, true},
+        {"value absent", search_type::RegistryValueAbsent, L"HKCU\\" + key + L"\\Missing", L"", {}, true, true},
+        {"value present", search_type::RegistryValueAbsent, L"HKCU\\" + key + L"\\Present", L"", {}, false, false},
+        {"component installed", search_type::ComponentInstalled, kLocalComponent, L"", {}, true, true},
+        {"component only advertised", search_type::ComponentInstalled, kAdvertisedComponent, L"", {}, false, false},
+        // No deployment service here, whatever the release: nothing collected, not found.
+        {"package", search_type::PackageVersion, L"Microsoft.VCLibs.140.00?x86", L"", {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrereqSearch search;
+        search.SearchType = c.type;
+        search.SearchString = c.searchString;
+        search.VerMin = c.verMin;
+        SearchOutcome outcome;
+        RunSearch(search, ParseVersionRange(search.VerMin, search.VerMax), false, outcome);
+        EXPECT_EQ(Sorted(outcome.candidates), c.candidates);
+        EXPECT_EQ(outcome.found, c.found);
+        EXPECT_EQ(SearchVerdict(search, outcome), c.verdict);
+    }
+    test::RemoveTestKeyEverywhere(key);
 }

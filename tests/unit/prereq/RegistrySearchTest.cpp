@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "prereq/CompareWithReference.h"
+#include "prereq/SearchTypes.h"
+#include "prereq/VersionRange.h"
 #include "prereq/VersionRange.h"
 #include "prereq/RegistrySearch.h"
 #include "support/TestSupport.h"
@@ -53,11 +54,6 @@ protected:
     // The test key as a search path under HKCU, with an optional tail.
     WString User(const WString& tail = L"") const { return L"HKCU\\" + key_ + tail; }
     WString Machine(const WString& tail = L"") const { return L"HKEY_LOCAL_MACHINE\\" + key_ + tail; }
-
-    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
-    void RequireTwoViews() {
-        if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
-    }
 
     WString key_;
 };
@@ -138,7 +134,8 @@ TEST_F(RegistrySearch, SubkeyVersionsOfAnAbsentOrEmptyKeyCollectNothing) {
 }
 
 TEST_F(RegistrySearch, SubkeyVersionsInEachView) {
-    RequireTwoViews();
+    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
+    if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
     test::SetRegString(HKEY_LOCAL_MACHINE, key_ + L"\\1.0", L"", L"", false);
     test::SetRegString(HKEY_LOCAL_MACHINE, key_ + L"\\9.0", L"", L"", true);
     const ViewResults results = InEveryView(
@@ -183,7 +180,8 @@ TEST_F(RegistrySearch, ValueVersionReadsRawDataUpToTheFirstNul) {
 }
 
 TEST_F(RegistrySearch, ValueVersionInEachView) {
-    RequireTwoViews();
+    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
+    if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
     test::SetRegString(HKEY_LOCAL_MACHINE, key_, L"Version", L"1.0", false);
     test::SetRegString(HKEY_LOCAL_MACHINE, key_, L"Version", L"9.0", true);
     const ViewResults results = InEveryView(
@@ -220,7 +218,8 @@ TEST_F(RegistrySearch, KeyExistsAndAbsentAreOpposites) {
 }
 
 TEST_F(RegistrySearch, KeyExistsInEachView) {
-    RequireTwoViews();
+    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
+    if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
     test::SetRegString(HKEY_LOCAL_MACHINE, key_ + L"\\NativeOnly", L"", L"", true);
     auto exists = [](const WString& p, bool v, SearchOutcome& o, bool s) { SearchRegistryKeyExists(p, v, o, s); };
     auto absent = [](const WString& p, bool v, SearchOutcome& o, bool s) { SearchRegistryKeyAbsent(p, v, o, s); };
@@ -262,7 +261,8 @@ TEST_F(RegistrySearch, ValueExistsAndAbsentAreOpposites) {
 }
 
 TEST_F(RegistrySearch, ValueExistsInEachView) {
-    RequireTwoViews();
+    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
+    if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
     test::SetRegDword(HKEY_LOCAL_MACHINE, key_, L"NativeOnly", 1, true);
     test::SetRegDword(HKEY_LOCAL_MACHINE, key_, L"Redirected", 1, false);
     auto exists = [](const WString& p, bool v, SearchOutcome& o, bool s) { SearchRegistryValueExists(p, v, o, s); };
@@ -333,10 +333,15 @@ TEST_F(RegistrySearch, ValueCompareVerdictNeedsAReadValue) {
     test::SetRegDword(HKEY_CURRENT_USER, key_, L"One", 1);
     test::SetRegString(HKEY_CURRENT_USER, key_, L"Nine", L"9");
     test::SetRegString(HKEY_CURRENT_USER, key_, L"Letters", L"abc");
+    // Through the dispatch and the verdict rule of the search types, as the evaluation runs it.
     auto verdict = [&](const WString& name, const WString& refContent) {
+        PrereqSearch search;
+        search.SearchType = search_type::RegistryValueCompare;
+        search.SearchString = User(L"\\" + name);
+        search.RefContent = refContent;
         SearchOutcome outcome;
-        SearchRegistryValueCompare(User(L"\\" + name), false, outcome);
-        return outcome.found && CompareWithReference(outcome.value, refContent);
+        RunSearch(search, ParseVersionRange(search.VerMin, search.VerMax), false, outcome);
+        return SearchVerdict(search, outcome);
     };
     EXPECT_TRUE(verdict(L"One", L"M1"));
     EXPECT_FALSE(verdict(L"Nine", L"G10"));
@@ -348,7 +353,8 @@ TEST_F(RegistrySearch, ValueCompareVerdictNeedsAReadValue) {
 }
 
 TEST_F(RegistrySearch, ValueCompareInEachView) {
-    RequireTwoViews();
+    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
+    if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
     test::SetRegString(HKEY_LOCAL_MACHINE, key_, L"Edition", L"redirected", false);
     test::SetRegString(HKEY_LOCAL_MACHINE, key_, L"Edition", L"native", true);
     const ViewResults results = InEveryView(
@@ -400,7 +406,8 @@ TEST_F(RegistrySearch, ValueNameVersionsOfEmptyAndAbsentKeys) {
 }
 
 TEST_F(RegistrySearch, ValueNameVersionsAsksForTheNativeViewWheneverTold) {
-    RequireTwoViews();
+    // HKLM\Software is redirected for 32-bit programs: each view gets its own text.
+    if (!SystemIs64Bit()) GTEST_SKIP() << "needs a 64-bit system";
     test::SetRegDword(HKEY_LOCAL_MACHINE, key_, L"1.0", 0, false);
     test::SetRegDword(HKEY_LOCAL_MACHINE, key_, L"9.0", 0, true);
     SearchOutcome ordinary, native;

@@ -298,3 +298,17 @@ TEST(CommonAppData, CommonAppDataFolderIsTheShellsAllUsersDataFolder) {
     EXPECT_EQ(folder, expected);
     EXPECT_TRUE(IsFolder(folder));
 }
+
+TEST(DeleteFileEvenIfReadOnlyTest, DeletesReadOnlyAndPlainFiles) {
+    test::TempFolder folder(L"delro");
+    for (DWORD attributes : {DWORD{FILE_ATTRIBUTE_READONLY}, DWORD{FILE_ATTRIBUTE_NORMAL},
+                             DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN}}) {
+        SCOPED_TRACE(attributes);
+        const std::wstring path = folder / L"file.tmp";
+        test::WriteBytes(path, "x");
+        ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes));
+        EXPECT_TRUE(DeleteFileEvenIfReadOnly(path));
+        EXPECT_FALSE(test::Exists(path));
+    }
+    EXPECT_FALSE(DeleteFileEvenIfReadOnly(folder / L"missing.tmp"));
+}

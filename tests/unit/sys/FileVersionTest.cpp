@@ -226,6 +226,19 @@ TEST_F(WindowsFolderFile, OnWindows10IsReadFromACopyThatIsDeletedAfterwards) {
     EXPECT_TRUE(test::Exists(path_)) << "the original stays";
 }
 
+// On Windows the copy of a read-only file is read-only too and is deleted all the same.
+// (Wine's CopyFileW onto the reserved file drops the attribute; DeleteFileEvenIfReadOnly
+// has its own test.)
+TEST_F(WindowsFolderFile, AReadOnlyFileLeavesNoCopyBehind) {
+    ASSERT_TRUE(SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY));
+    const Read read = ReadThroughTempFolder(path_, Machine::Windows10);
+    SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(read.error, 0u);
+    EXPECT_EQ(read.version, kV3_1_2_7);
+    ExpectOneCopy(read);
+    EXPECT_EQ(read.left, Names{});
+}
+
 // Without the answer given, the machine is asked: Wine shows Windows 7 unless told otherwise.
 TEST_F(WindowsFolderFile, BeforeWindows10IsReadInPlace) {
     for (Machine machine : {Machine::Older, Machine::AskTheMachine}) {
@@ -275,8 +288,8 @@ TEST(FileVersionCopy, MissingFileUnderTheWindowsFolderLeavesNothingBehind) {
     EXPECT_EQ(read.left, Names{});
 }
 
-// The copy is made with the native file system in view, the read in place with the view
-// this 32-bit process has: system32 is then the 32-bit system folder.
+// The copy is of the file the caller sees: with redirection on (the 32-bit view of a search)
+// system32 is the 32-bit system folder, with it off (the 64-bit view) the native one.
 class RedirectedSystemFile : public testing::Test {
 protected:
     void SetUp() override {
@@ -295,25 +308,41 @@ protected:
     std::wstring name_, path_, wow64_;
 };
 
-TEST_F(RedirectedSystemFile, CopyReadsTheNativeFile) {
+TEST_F(RedirectedSystemFile, TheCopyIsOfTheFileTheCallerSees) {
     versioned::Place(L"1_5_0_0", wow64_);
     {
         versioned::NativeFileSystem nativeView;
         versioned::Place(L"3_1_2_7", path_);
     }
     EXPECT_EQ(InPlace(path_), kV1_5);
-    const Read read = ReadThroughTempFolder(path_, Machine::Windows10);
-    EXPECT_EQ(read.error, 0u);
-    EXPECT_EQ(read.version, kV3_1_2_7);
-    ExpectOneCopy(read);
-    EXPECT_EQ(read.left, Names{});
+    {
+        SCOPED_TRACE("redirection on: the 32-bit file");
+        const Read read = ReadThroughTempFolder(path_, Machine::Windows10);
+        EXPECT_EQ(read.error, 0u);
+        EXPECT_EQ(read.version, kV1_5);
+        ExpectOneCopy(read);
+        EXPECT_EQ(read.left, Names{});
+    }
+    {
+        SCOPED_TRACE("redirection off: the native file");
+        versioned::NativeFileSystem nativeView;
+        const Read read = ReadThroughTempFolder(path_, Machine::Windows10);
+        EXPECT_EQ(read.error, 0u);
+        EXPECT_EQ(read.version, kV3_1_2_7);
+        ExpectOneCopy(read);
+        EXPECT_EQ(read.left, Names{});
+    }
 }
 
-TEST_F(RedirectedSystemFile, WithoutANativeFileTheRedirectedOneIsReadInPlace) {
+TEST_F(RedirectedSystemFile, WithoutANativeFileOnlyTheRedirectedViewFindsOne) {
     versioned::Place(L"2_0_0_0", wow64_);
     const Read read = ReadThroughTempFolder(path_, Machine::Windows10);
     EXPECT_EQ(read.error, 0u);
     EXPECT_EQ(read.version, kV2_0);
-    ExpectOneCopy(read);  // reserved, then given up
+    ExpectOneCopy(read);
     EXPECT_EQ(read.left, Names{});
+    versioned::NativeFileSystem nativeView;
+    const Read native = ReadThroughTempFolder(path_, Machine::Windows10);
+    EXPECT_EQ(native.error, static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(native.left, Names{});
 }

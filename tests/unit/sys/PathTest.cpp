@@ -124,12 +124,15 @@ TEST(Path, NormalizePathDropsTrailingBlanksAndDotsAndKeepsFolderProperties) {
     }
 }
 
-TEST(Path, FolderOfAndFileNameOfSplitAtTheLastBackslash) {
+TEST(Path, FolderOfAndFileNameOfSplitAtTheLastSeparator) {
     struct Case {
         std::wstring path, folder, name;
     } cases[] = {
         {L"C:\\a\\b.txt", L"C:\\a", L"b.txt"}, {L"name.txt", L"", L"name.txt"}, {L"C:\\a\\", L"C:\\a", L""},
         {L"\\x", L"", L"x"},                   {L"", L"", L""},
+        {L"C:/pkg/sub/x.exe", L"C:/pkg/sub", L"x.exe"},
+        {L"C:\\ext\\sub/x.exe", L"C:\\ext\\sub", L"x.exe"},
+        {L"C:/pkg\\sub\\x.exe", L"C:/pkg\\sub", L"x.exe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::WideToUtf8(c.path));
