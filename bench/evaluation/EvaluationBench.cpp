@@ -51,12 +51,14 @@ bool KeyPresent(int prereq, int search, bool chain) {
     return search < kSearchesPerPrereq - 1 || (!chain && prereq % 2 == 0);
 }
 
+// Volatile keys are never written to the registry files: a Wine server that saves a registry
+// grown by tens of thousands of keys stalls every registry call meanwhile, for seconds.
 void CreateKeys(int count, bool chain) {
     for (int i = 0; i < count; ++i)
         for (int s = 0; s < kSearchesPerPrereq; ++s) {
             if (!KeyPresent(i, s, chain)) continue;
             HKEY key = nullptr;
-            if (::RegCreateKeyExW(HKEY_CURRENT_USER, SubkeyOf(i, s).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+            if (::RegCreateKeyExW(HKEY_CURRENT_USER, SubkeyOf(i, s).c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE, nullptr, &key,
                                   nullptr) == ERROR_SUCCESS)
                 ::RegCloseKey(key);
         }
@@ -150,25 +152,44 @@ int Logging(int count, int rounds, const wchar_t* logPath) {
 }
 
 // Reading the configuration is part of what grows with the list, so it is inside the figure.
-double TimeLoadAndSelection(const std::wstring& text) {
+struct Phases {
+    std::vector<double> parse, load, select, total;
+};
+
+void TimeLoadAndSelection(const std::wstring& text, Phases& phases) {
     double start = NowMs();
-    ChainerConfig config = LoadConfiguration(text);
+    IniDocument document;
+    document.Parse(text);
+    double parsed = NowMs();
+    ChainerConfig config = LoadChainerConfig(document);
+    double loaded = NowMs();
     InitialSelection(config);
-    return NowMs() - start;
+    double selected = NowMs();
+    phases.parse.push_back(parsed - start);
+    phases.load.push_back(loaded - parsed);
+    phases.select.push_back(selected - loaded);
+    phases.total.push_back(selected - start);
+}
+
+void PrintPhases(const char* name, const Phases& phases) {
+    std::printf("%s_parse_ms=%.3f\n%s_load_ms=%.3f\n%s_select_ms=%.3f\n", name, Median(phases.parse), name,
+                Median(phases.load), name, Median(phases.select));
 }
 
 int Scale(bool chain, int small, int large, int rounds) {
     CreateKeys(large, chain);
     const std::wstring smallText = ConfigurationText(small, chain);
     const std::wstring largeText = ConfigurationText(large, chain);
-    TimeLoadAndSelection(smallText);
-    std::vector<double> smallTimes, largeTimes;
+    Phases warmUp, smallTimes, largeTimes;
+    TimeLoadAndSelection(smallText, warmUp);
     for (int r = 0; r < rounds; ++r) {
-        largeTimes.push_back(TimeLoadAndSelection(largeText));
-        smallTimes.push_back(TimeLoadAndSelection(smallText));
+        TimeLoadAndSelection(largeText, largeTimes);
+        TimeLoadAndSelection(smallText, smallTimes);
     }
     DeleteKeys();
-    std::printf("chainer_ms=%.3f\nreference_ms=%.3f\n", Median(largeTimes), Median(smallTimes));
+    std::printf("chainer_ms=%.3f\nreference_ms=%.3f\n", Median(largeTimes.total), Median(smallTimes.total));
+    PrintPhases("large", largeTimes);
+    PrintPhases("small", smallTimes);
     return 0;
 }
 
@@ -189,7 +210,7 @@ void CreateAllKeys(int count) {
     for (int i = 0; i < count; ++i)
         for (int s = 0; s < kSearchesPerPrereq; ++s) {
             HKEY key = nullptr;
-            if (::RegCreateKeyExW(HKEY_CURRENT_USER, SubkeyOf(i, s).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+            if (::RegCreateKeyExW(HKEY_CURRENT_USER, SubkeyOf(i, s).c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE, nullptr, &key,
                                   nullptr) == ERROR_SUCCESS)
                 ::RegCloseKey(key);
         }
