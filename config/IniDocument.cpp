@@ -1,5 +1,7 @@
 #include "config/IniDocument.h"
 
+#include <algorithm>
+
 #include "config/TrimWhitespace.h"
 
 namespace {
@@ -38,16 +40,43 @@ bool ReadHeader(const WString& line, WString& name) {
     return true;
 }
 
+// Positions 0..count-1 ordered by the text at each, ties in position order.
+template <typename TextAt>
+std::vector<std::uint32_t> OrderOf(size_t count, TextAt textAt) {
+    std::vector<std::uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        int c = textAt(a).compare(textAt(b));
+        return c < 0 || (c == 0 && a < b);
+    });
+    return order;
+}
+
+// The first position whose text equals text, or count when there is none.
+template <typename TextAt>
+size_t FindFirst(const std::vector<std::uint32_t>& order, const WString& text, TextAt textAt) {
+    auto it = std::lower_bound(order.begin(), order.end(), text,
+                               [&](std::uint32_t position, const WString& wanted) { return textAt(position) < wanted; });
+    return it != order.end() && textAt(*it) == text ? *it : order.size();
+}
+
 }  // namespace
 
 const IniPair* IniSection::FindKey(const WString& key) const {
-    for (const IniPair& pair : pairs) {
-        if (pair.key == key) {
-            pair.read = true;
-            return &pair;
+    const IniPair* found = nullptr;
+    if (keyOrder.size() == pairs.size()) {
+        size_t at = FindFirst(keyOrder, key, [this](std::uint32_t i) -> const WString& { return pairs[i].key; });
+        if (at < pairs.size()) found = &pairs[at];
+    } else {
+        for (const IniPair& pair : pairs) {
+            if (pair.key == key) {
+                found = &pair;
+                break;
+            }
         }
     }
-    return nullptr;
+    if (found) found->read = true;
+    return found;
 }
 
 void IniDocument::Parse(const WString& text) {
@@ -64,7 +93,7 @@ void IniDocument::Parse(const WString& text) {
         if (line.empty()) continue;
         WString name;
         if (ReadHeader(line, name)) {
-            sections_.push_back(IniSection{std::move(name), {}, number});
+            sections_.push_back(IniSection{std::move(name), {}, number, false, {}});
             current = &sections_.back();
             continue;
         }
@@ -74,14 +103,14 @@ void IniDocument::Parse(const WString& text) {
         current->pairs.push_back(
             IniPair{TrimWhitespace(line.substr(0, equals)), TrimWhitespace(line.substr(equals + 1)), number});
     }
+    for (IniSection& section : sections_)
+        section.keyOrder = OrderOf(section.pairs.size(), [&](std::uint32_t i) -> const WString& { return section.pairs[i].key; });
+    nameOrder_ = OrderOf(sections_.size(), [this](std::uint32_t i) -> const WString& { return sections_[i].name; });
 }
 
 const IniSection* IniDocument::FindSection(const WString& name) const {
-    for (const IniSection& section : sections_) {
-        if (section.name == name) {
-            section.read = true;
-            return &section;
-        }
-    }
-    return nullptr;
+    size_t found = FindFirst(nameOrder_, name, [this](std::uint32_t i) -> const WString& { return sections_[i].name; });
+    if (found >= sections_.size()) return nullptr;
+    sections_[found].read = true;
+    return &sections_[found];
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/WString.h"
@@ -20,6 +21,11 @@ struct IniSection {
     // The first pair whose key matches exactly (case-sensitive); null when there is none.
     // Later duplicates are kept but never seen.
     const IniPair* FindKey(const WString& key) const;
+
+    // Positions of the pairs ordered by key, then by position, so that a look-up in a long
+    // section (the list of prerequisites) is a binary search that still finds the first
+    // match. Built by the parser; a section without it is searched pair by pair.
+    std::vector<std::uint32_t> keyOrder;
 };
 
 // The configuration file's text as ordered sections of ordered pairs. There are no comments,
@@ -37,4 +43,5 @@ public:
 
 private:
     std::vector<IniSection> sections_;
+    std::vector<std::uint32_t> nameOrder_;  // as IniSection::keyOrder, for the section names
 };

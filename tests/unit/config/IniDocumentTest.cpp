@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "IniText.h"
 #include "config/IniDocument.h"
 
@@ -123,6 +125,38 @@ TEST(IniDocument, LookupsAreExactAndFirstMatchWins) {
     const IniSection* t = document.FindSection(L"T");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->FindKey(L"Key")->value, L"5");
+}
+
+// Long sections are looked up through an order of their keys: every key, in a section where
+// repeats lie far apart and out of order, still gives its first pair in text order, and texts
+// that sort between keys give none. Section names likewise.
+TEST(IniDocument, LookupsInLongSectionsFindTheFirstMatchInTextOrder) {
+    WString text = L"[List]\r\n";
+    for (int round = 0; round < 3; ++round)
+        for (int i = 40; i >= 0; i -= 1 + round)
+            text += L"App" + std::to_wstring(i) + L"=" + std::to_wstring(round * 100 + i) + L"\r\n";
+    for (int i = 0; i < 20; ++i) text += L"[S" + std::to_wstring(i % 7) + L"]\r\nn=" + std::to_wstring(i) + L"\r\n";
+    IniDocument document;
+    document.Parse(text);
+
+    const IniSection* list = document.FindSection(L"List");
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i <= 40; ++i) {
+        SCOPED_TRACE(i);
+        const IniPair* pair = list->FindKey(L"App" + std::to_wstring(i));
+        ASSERT_NE(pair, nullptr);
+        EXPECT_EQ(pair->value, std::to_wstring(i));
+    }
+    for (const wchar_t* absent : {L"App", L"App00", L"App41", L"App4 ", L"", L"app1", L"Zzz"}) {
+        SCOPED_TRACE(absent);
+        EXPECT_EQ(list->FindKey(absent), nullptr);
+    }
+    for (int i = 0; i < 7; ++i) {
+        const IniSection* section = document.FindSection(L"S" + std::to_wstring(i));
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->FindKey(L"n")->value, std::to_wstring(i));
+    }
+    EXPECT_EQ(document.FindSection(L"S7"), nullptr);
 }
 
 TEST(IniDocument, ParseReplacesEarlierContent) {

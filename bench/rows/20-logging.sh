@@ -1,0 +1,22 @@
+# logging: whole runs of chainer.exe, start to exit, over 1,000 prerequisites that are all
+# found (two lines each), with the log on against the same run with the log off.
+. "$(dirname "$0")/../lib.sh"
+count=1000
+on="$work/log-on"
+off="$work/log-off"
+rm -rf "$on" "$off"
+mkdir -p "$on" "$off"
+cp "$build/chainer.exe" "$on/setup.exe"
+cp "$build/chainer.exe" "$off/setup.exe"
+win "$build/EvaluationBench.exe" ini "$count" "$(winpath "$on/setup.ini")" setup.log
+win "$build/EvaluationBench.exe" ini "$count" "$(winpath "$off/setup.ini")"
+win "$build/EvaluationBench.exe" keys "$count"
+
+prepare="rm -f $on/setup.log"
+c=$(median_seconds "$wine_exec" "$on/setup.exe")
+prepare=""
+r=$(median_seconds "$wine_exec" "$off/setup.exe")
+time_row "logging, whole run, 1,000" "$(fmt_seconds "$c") log on" "$(fmt_seconds "$r") log off" "$c" "$r" 1.3
+
+win "$build/EvaluationBench.exe" unkeys
+rm -rf "$on" "$off"
