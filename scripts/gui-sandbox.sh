@@ -16,7 +16,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-cp -a "${CHAINER_WINEPREFIX:-$build/wineprefix}" "$WINEPREFIX"
+"$(dirname "$0")/copy-prefix.sh" "${CHAINER_WINEPREFIX:-$build/wineprefix}" "$WINEPREFIX"
 rm -f "$build"/*.request "$build"/*.request.done
 cat >"$work/run.sh" <<'SCRIPT'
 #!/bin/sh

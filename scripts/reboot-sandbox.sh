@@ -17,7 +17,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-cp -a "$source_prefix" "$WINEPREFIX"
+"$(dirname "$0")/copy-prefix.sh" "$source_prefix" "$WINEPREFIX"
 # Wine runs its builtin wineboot whatever file lies there unless told to prefer the file.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;wineboot.exe=n"
 unset DISPLAY

@@ -110,15 +110,18 @@ TEST_F(TransferEngineTest, ADropInTheMiddleIsResumedWithARange) {
         EXPECT_EQ(sink.done, 1);
         EXPECT_TRUE(sink.errors.empty());
         const std::vector<std::string> requests = test::ScriptedRequests(test::WideToUtf8(name));
-        ASSERT_EQ(requests.size(), 2u);
+        // A reset may discard every byte still on its way (seen on a loaded machine): the
+        // engine then asks for the whole again, which drops again, before it can resume.
+        ASSERT_GE(requests.size(), 2u);
+        ASSERT_LE(requests.size(), 3u);
         EXPECT_TRUE(requests[0].ends_with(" -"));
-        // What arrived before the drop; a reset may discard bytes still on their way.
-        const size_t at = requests[1].find(" bytes=");
-        ASSERT_NE(at, std::string::npos) << requests[1];
-        const long offset = std::atol(requests[1].c_str() + at + 7);
+        const std::string& resumed = requests.back();
+        const size_t at = resumed.find(" bytes=");
+        ASSERT_NE(at, std::string::npos) << resumed;
+        const long offset = std::atol(resumed.c_str() + at + 7);
         EXPECT_GT(offset, 0);
         EXPECT_LE(offset, 150000);
-        EXPECT_TRUE(requests[1].ends_with("-"));
+        EXPECT_TRUE(resumed.ends_with("-"));
         DeleteFileW(destination_.c_str());
     }
 }
