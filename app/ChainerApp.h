@@ -1,6 +1,7 @@
 #pragma once
 #include "package/PackageExtractor.h"
 #include "platform/core/WString.h"
+#include "ui/StatusWindow.h"
 
 class ChainerConfig;
 
@@ -23,6 +24,8 @@ private:
     int exitCode_ = 0;
     bool silentMode_ = false;
     PackageExtractor extractor_;
+    // Closed at teardown before the extractor goes.
+    StatusWindow statusWindow_;
     WString productTitle_;
     WString windowTitle_;
     WString modulePath_;

@@ -2,6 +2,7 @@
 
 #include "config/ChainerConfig.h"
 #include "download/DownloadLocation.h"
+#include "download/OpenSitesPhase.h"
 #include "install/InstallPhase.h"
 #include "install/PrerequisiteLauncher.h"
 #include "prereq/PrerequisiteEvaluation.h"
@@ -16,6 +17,8 @@ InstallSession::~InstallSession() = default;
 
 bool InstallSession::RebootRequired() const { return launcher_->rebootRequired; }
 bool InstallSession::RebootRefused() const { return launcher_->rebootRefused; }
+
+void InstallSession::RunOpenSitesPhase(ProgressSink* sink) { ::RunOpenSitesPhase(*this, sink); }
 
 std::int32_t InstallSession::RunInstallPhase(ProgressSink* sink) { return ::RunInstallPhase(*this, sink); }
 
@@ -55,3 +58,6 @@ bool InstallSession::FinalCheck() const {
     }
     return true;
 }
+
+// Placeholder until the download engine is merged; its download phase replaces this body.
+std::int32_t InstallSession::RunDownloadPhase(ProgressSink*) { return 0; }

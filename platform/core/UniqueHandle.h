@@ -76,6 +76,16 @@ struct Sid {
     static Type Invalid() { return nullptr; }
     static void Close(Type h) { ::FreeSid(h); }
 };
+struct Window {  // a window this code created; destroyed on the thread that created it
+    using Type = HWND;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { ::DestroyWindow(h); }
+};
+struct Icon {  // an icon loaded without LR_SHARED
+    using Type = HICON;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { ::DestroyIcon(h); }
+};
 }  // namespace handle_traits
 
 using KernelHandle = UniqueHandle<handle_traits::Kernel>;
@@ -85,6 +95,8 @@ using RegKeyHandle = UniqueHandle<handle_traits::RegKey>;
 using ModuleHandle = UniqueHandle<handle_traits::Module>;
 using LocalMemoryHandle = UniqueHandle<handle_traits::LocalMemory>;
 using SidHandle = UniqueHandle<handle_traits::Sid>;
+using WindowHandle = UniqueHandle<handle_traits::Window>;
+using IconHandle = UniqueHandle<handle_traits::Icon>;
 
 // Critical sections are not handles but follow the same ownership rule.
 class CriticalSection {
