@@ -8,15 +8,22 @@
 #include "platform/core/UniqueHandle.h"
 #include "sys/FileOperations.h"
 
+namespace {
+
+// No best-fit look-alikes: a character the code page lacks becomes its default character.
+constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
+
+}  // namespace
+
 std::string InternetShortcutText(const WString& url) {
     const WString address = url.substr(0, url.find_first_of(L"\r\n"));
     std::string ansi;
     if (!address.empty()) {
         const int length = static_cast<int>(address.size());
-        const int bytes = ::WideCharToMultiByte(CP_THREAD_ACP, 0, address.c_str(), length, nullptr, 0, nullptr, nullptr);
+        const int bytes = ::WideCharToMultiByte(CP_THREAD_ACP, kFlags, address.c_str(), length, nullptr, 0, nullptr, nullptr);
         ansi.resize(static_cast<size_t>(bytes > 0 ? bytes : 0));
         if (bytes > 0)
-            ::WideCharToMultiByte(CP_THREAD_ACP, 0, address.c_str(), length, ansi.data(), bytes, nullptr, nullptr);
+            ::WideCharToMultiByte(CP_THREAD_ACP, kFlags, address.c_str(), length, ansi.data(), bytes, nullptr, nullptr);
     }
     return "[InternetShortcut]\r\nURL=" + ansi + "\r\n";
 }

@@ -1,0 +1,40 @@
+#!/bin/sh
+# Runs the GUI tests: the chainer's windows on a virtual X server (xvfb-run, which stops its
+# server when it ends), in a throwaway copy of the test prefix whose wineboot.exe is the
+# recording installer, so that a restart answered with Yes is written down instead of carried
+# out. Everything runs at 96 DPI, then the screenshot cases once more at 144 DPI. Screenshots
+# are kept in BUILD_DIR/gui-artefacts.
+#   gui-sandbox.sh BUILD_DIR
+set -eu
+build=$(cd "$1" && pwd)
+if [ -z "${CHAINER_IN_XVFB:-}" ]; then
+    exec env CHAINER_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
+fi
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cp -a "$build/wineprefix" "$WINEPREFIX"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;wineboot.exe=n"
+wineserver -p
+# The session (and Wine's desktop, which must see the display) comes up before the recorder
+# takes wineboot's place.
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+cp "$build/RecordingInstaller.exe" "$WINEPREFIX/drive_c/windows/system32/wineboot.exe"
+artefacts="$build/gui-artefacts"
+rm -rf "$artefacts"
+mkdir -p "$artefacts"
+export CHAINER_GUI=1 CHAINER_GUI_SANDBOX=1 CHAINER_REBOOT_SANDBOX=1 CHAINER_WINEPREFIX="$WINEPREFIX" \
+    CHAINER_EXTRA_DLLOVERRIDES="wineboot.exe=n" CHAINER_GUI_ARTEFACTS="$artefacts"
+status=0
+"$build/wine-exec" "$build/unit_ui.exe" || status=1
+"$build/wine-exec" "$build/e2e_tests.exe" --gtest_filter='Gui*' || status=1
+# Wine reads the screen's DPI from here when a process starts.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 </dev/null
+"$build/wine-exec" "$build/unit_ui.exe" --gtest_filter='*Screenshot*' || status=1
+"$build/wine-exec" "$build/e2e_tests.exe" --gtest_filter='Gui*Screenshot*' || status=1
+ls "$artefacts"
+exit $status
