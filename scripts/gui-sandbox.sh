@@ -4,12 +4,14 @@
 # recording installer, so that a restart answered with Yes is written down instead of carried
 # out. Everything runs at 96 DPI, then the screenshot cases once more at 144 DPI. Screenshots
 # are kept in BUILD_DIR/gui-artefacts.
-#   gui-sandbox.sh BUILD_DIR
+#   gui-sandbox.sh BUILD_DIR [GTEST_FILTER]    (the filter picks cases of both binaries)
 set -eu
 build=$(cd "$1" && pwd)
 if [ -z "${CHAINER_IN_XVFB:-}" ]; then
-    exec env CHAINER_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
+    exec env CHAINER_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
+unitFilter=${2:-*}
+e2eFilter=${2:-Gui*}
 work=$(mktemp -d)
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 cleanup() {
@@ -24,14 +26,16 @@ wineserver -p
 # takes wineboot's place.
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 cp "$build/RecordingInstaller.exe" "$WINEPREFIX/drive_c/windows/system32/wineboot.exe"
+# There is no window manager: unmanaged windows get their frame and caption drawn by Wine.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
 artefacts="$build/gui-artefacts"
 rm -rf "$artefacts"
 mkdir -p "$artefacts"
 export CHAINER_GUI=1 CHAINER_GUI_SANDBOX=1 CHAINER_REBOOT_SANDBOX=1 CHAINER_WINEPREFIX="$WINEPREFIX" \
     CHAINER_EXTRA_DLLOVERRIDES="wineboot.exe=n" CHAINER_GUI_ARTEFACTS="$artefacts"
 status=0
-"$build/wine-exec" "$build/unit_ui.exe" || status=1
-"$build/wine-exec" "$build/e2e_tests.exe" --gtest_filter='Gui*' || status=1
+"$build/wine-exec" "$build/unit_ui.exe" --gtest_filter="$unitFilter" || status=1
+"$build/wine-exec" "$build/e2e_tests.exe" --gtest_filter="$e2eFilter" || status=1
 # Wine reads the screen's DPI from here when a process starts.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 </dev/null
 "$build/wine-exec" "$build/unit_ui.exe" --gtest_filter='*Screenshot*' || status=1

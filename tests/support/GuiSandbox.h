@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "support/TestSupport.h"
+
 // Tests that show windows run only in the GUI sandbox (scripts/gui-sandbox.sh): a virtual X
 // server and a throwaway prefix. Elsewhere there is no display, and a window would never appear.
 inline bool InGuiSandbox() {
@@ -17,24 +19,14 @@ inline std::wstring GuiArtefactsFolder() {
     return length > 0 && length < 1024 ? std::wstring(value, length) : std::wstring();
 }
 
-// Takes a screenshot of the whole X screen into the artefacts folder as NAME-<dpi>.png.
-inline bool TakeScreenshot(const std::wstring& name) {
+// Takes a screenshot of the whole X screen into the artefacts folder as NAME-<dpi>.png through
+// the window driver: 0 when the picture was written.
+inline DWORD TakeScreenshot(const std::wstring& name) {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    std::wstring commandLine = L"Z:\\usr\\bin\\import -window root \"" + GuiArtefactsFolder() + L"/" + name + L"-" +
-                               std::to_wstring(dpi) + L".png\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code == 0;
+    return test::RunCommand(L"\"" + test::BinaryFolder() + L"\\WindowDriver.exe\" shot \"" + GuiArtefactsFolder() + L"/" +
+                            name + L"-" + std::to_wstring(dpi) + L".png\"", 120000);
 }
 
 // Lets the windows of this thread paint before a screenshot or a check of what they show.

@@ -3,14 +3,13 @@
 // found by their exact caption among the visible top-level windows.
 //   WindowDriver wait CAPTION TIMEOUT_MS             the window is shown
 //   WindowDriver click CAPTION ID TIMEOUT_MS         BM_CLICK on the dialog's control ID
-//   WindowDriver wait-error CAPTION TIMEOUT_MS       the progress bar (1035) is in its error state
+//   WindowDriver wait-text CAPTION ID TEXT TIMEOUT_MS the control shows exactly TEXT
 //   WindowDriver text CAPTION ID FILE                appends the control's text and a line break
-//   WindowDriver shot FILE                           screenshot of the X screen (ImageMagick)
+//   WindowDriver shot UNIX_PATH                      PNG screenshot of the X screen (ImageMagick)
 // Options anywhere after the command, run after it succeeded (so that it can stand in for an
 // installer): --set-hkcu KEY NAME DATA writes HKCU\KEY\NAME; --exit N sets the exit code.
 // Exit code: N (default 0) on success, 1 when the window did not appear in time.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <cwchar>
 #include <string>
@@ -19,6 +18,7 @@ namespace {
 
 struct Search {
     const wchar_t* caption;
+    int control;  // 0, or a control the dialog must show (the status window has the same caption)
     HWND found;
 };
 
@@ -30,14 +30,15 @@ BOOL CALLBACK MatchCaption(HWND window, LPARAM parameter) {
         return TRUE;
     GetWindowTextW(window, caption, 512);
     if (wcscmp(caption, search.caption) != 0) return TRUE;
+    if (search.control != 0 && !IsWindowVisible(GetDlgItem(window, search.control))) return TRUE;
     search.found = window;
     return FALSE;
 }
 
-HWND FindDialog(const wchar_t* caption, DWORD timeoutMs) {
+HWND FindDialog(const wchar_t* caption, DWORD timeoutMs, int control = 0) {
     const DWORD start = GetTickCount();
     for (;;) {
-        Search search{caption, nullptr};
+        Search search{caption, control, nullptr};
         EnumWindows(MatchCaption, reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
         if (GetTickCount() - start >= timeoutMs) return nullptr;
@@ -57,30 +58,43 @@ void AppendUtf8(const std::wstring& path, const std::wstring& line) {
     CloseHandle(file);
 }
 
-bool WaitForErrorState(HWND dialog, DWORD timeoutMs) {
+std::wstring ControlText(HWND dialog, int id) {
+    wchar_t text[1024] = L"";
+    GetDlgItemTextW(dialog, id, text, 1024);
+    return text;
+}
+
+bool WaitForText(const wchar_t* caption, int id, const wchar_t* expected, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
-    HWND bar = GetDlgItem(dialog, 1035);
-    while (SendMessageW(bar, PBM_GETSTATE, 0, 0) != PBST_ERROR) {
+    for (;;) {
+        HWND dialog = FindDialog(caption, 0, id);
+        if (dialog && ControlText(dialog, id) == expected) return true;
         if (GetTickCount() - start >= timeoutMs) return false;
         Sleep(50);
     }
-    return true;
 }
 
-// ImageMagick, a Linux program, started from Wine through its Unix path.
-bool Screenshot(const wchar_t* file) {
-    std::wstring commandLine = std::wstring(L"Z:\\usr\\bin\\import -window root \"") + file + L"\"";
+// ImageMagick, a Linux program, started from Wine through its Unix path. Wine hands back no
+// usable process handle for a Linux program, so its end is seen by the file appearing: the
+// shell writes a temporary file and renames it when the picture is complete.
+bool Screenshot(const wchar_t* unixPath) {
+    const std::wstring file = unixPath;
+    std::wstring windowsPath = L"Z:" + file;
+    for (wchar_t& c : windowsPath)
+        if (c == L'/') c = L'\\';
+    DeleteFileW(windowsPath.c_str());
+    std::wstring commandLine = L"Z:\\bin\\sh -c \"import -window root '" + file + L".part.png' && mv '" + file +
+                               L".part.png' '" + file + L"'\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code == 0;
+    for (int i = 0; i < 600; ++i) {
+        if (GetFileAttributesW(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        Sleep(100);
+    }
+    return false;
 }
 
 bool RunCommand(int argc, wchar_t** argv) {
@@ -89,26 +103,23 @@ bool RunCommand(int argc, wchar_t** argv) {
     if (argc < 4) return false;
     const wchar_t* caption = argv[2];
     if (command == L"wait") return FindDialog(caption, wcstoul(argv[3], nullptr, 0)) != nullptr;
-    if (command == L"wait-error") {
-        const DWORD timeout = wcstoul(argv[3], nullptr, 0);
-        HWND dialog = FindDialog(caption, timeout);
-        return dialog && WaitForErrorState(dialog, timeout);
+    if (command == L"wait-text" && argc > 5) {
+        return WaitForText(caption, static_cast<int>(wcstoul(argv[3], nullptr, 0)), argv[4], wcstoul(argv[5], nullptr, 0));
     }
     if (command == L"click" && argc > 4) {
-        HWND dialog = FindDialog(caption, wcstoul(argv[4], nullptr, 0));
+        const int id = static_cast<int>(wcstoul(argv[3], nullptr, 0));
+        HWND dialog = FindDialog(caption, wcstoul(argv[4], nullptr, 0), id);
         if (!dialog) return false;
-        HWND button = GetDlgItem(dialog, static_cast<int>(wcstoul(argv[3], nullptr, 0)));
-        if (!button) return false;
+        HWND button = GetDlgItem(dialog, id);
         // Posted: the dialog may answer the click by starting work that takes a while.
         PostMessageW(button, BM_CLICK, 0, 0);
         return true;
     }
     if (command == L"text" && argc > 4) {
-        HWND dialog = FindDialog(caption, 10000);
+        const int id = static_cast<int>(wcstoul(argv[3], nullptr, 0));
+        HWND dialog = FindDialog(caption, 10000, id);
         if (!dialog) return false;
-        wchar_t text[1024] = L"";
-        GetDlgItemTextW(dialog, static_cast<int>(wcstoul(argv[3], nullptr, 0)), text, 1024);
-        AppendUtf8(argv[4], std::wstring(text) + L"\r\n");
+        AppendUtf8(argv[4], ControlText(dialog, id) + L"\r\n");
         return true;
     }
     return false;

@@ -64,11 +64,13 @@ private:
 
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-// Records the bar's visibility changes: the blink of an error.
+// Records what the bar is told about its state and visibility: Wine's bar accepts the error
+// state but neither keeps nor paints it, so the request itself is what can be seen here.
 std::vector<std::string>* gBarEvents = nullptr;
 WNDPROC gBarProc = nullptr;
 LRESULT CALLBACK RecordingBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SHOWWINDOW && gBarEvents) gBarEvents->push_back(wParam ? "shown" : "hidden");
+    if (message == PBM_SETSTATE && gBarEvents) gBarEvents->push_back(wParam == PBST_ERROR ? "error state" : "other state");
     return CallWindowProcW(gBarProc, window, message, wParam, lParam);
 }
 
@@ -172,9 +174,8 @@ TEST_F(ProgressDialogSinkTest, OnErrorShowsTheErrorStateAndAnswersTheCode) {
     taskbar_.calls.clear();
     EXPECT_EQ(sink_->OnError(L"One", 0xE0000024, 0), static_cast<std::int32_t>(0xE0000024));
     EXPECT_EQ(Text(), L"One");
-    EXPECT_EQ(SendMessageW(Bar(), PBM_GETSTATE, 0, 0), PBST_ERROR);
     EXPECT_TRUE(IsWindowVisible(Bar()));
-    EXPECT_EQ(barEvents_, (std::vector<std::string>{"hidden", "shown"}));
+    EXPECT_EQ(barEvents_, (std::vector<std::string>{"error state", "hidden", "shown"}));
     EXPECT_EQ(taskbar_.calls, std::vector<std::string>{"error"});
     // Without a text the last one stays.
     EXPECT_EQ(sink_->OnError(nullptr, 12029, 0), 12029);

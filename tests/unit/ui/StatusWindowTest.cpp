@@ -128,5 +128,5 @@ TEST_F(StatusWindowTest, Screenshot) {
     status.ShowText(IDS_SEARCHING, false);
     ASSERT_TRUE(status.exists());
     PumpMessages(500);
-    EXPECT_TRUE(TakeScreenshot(L"status-window"));
+    EXPECT_EQ(TakeScreenshot(L"status-window"), 0u);
 }
