@@ -80,13 +80,12 @@ DWORD Finish(HANDLE process) {
 
 bool StillRunning(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
 
-// The restart request starts the recorder without waiting for it: wait for every one running.
-size_t RestartRequests() {
+void WaitForProcessesNamed(const wchar_t* exeName) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (_wcsicmp(entry.szExeFile, L"wineboot.exe") != 0) continue;
+        if (_wcsicmp(entry.szExeFile, exeName) != 0) continue;
         HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID);
         if (process) {
             WaitForSingleObject(process, 30000);
@@ -94,6 +93,11 @@ size_t RestartRequests() {
         }
     }
     CloseHandle(snapshot);
+}
+
+// The restart request starts the recorder without waiting for it: wait for every one running.
+size_t RestartRequests() {
+    WaitForProcessesNamed(L"wineboot.exe");
     const std::string calls = test::ReadBytes(kRestartCalls);
     size_t count = 0;
     for (size_t at = calls.find("--kill"); at != std::string::npos; at = calls.find("--kill", at + 1)) ++count;
@@ -247,6 +251,9 @@ TEST_F(GuiTest, Screenshot) {
                             package));
     HANDLE process = package.Start();
     EXPECT_EQ(Drive(L"wait \"Opening site of Site\" " + std::wstring(kWait)), 0u);
+    // The browser's stand-in is a console program, whose console window would cover the dialog.
+    browser.WaitForAddresses(1);
+    WaitForProcessesNamed(L"browser.exe");
     EXPECT_EQ(TakeScreenshot(L"site-box"), 0u);
     EXPECT_EQ(Drive(L"click \"Opening site of Site\" " + std::to_wstring(kOk) + L" " + kWait), 0u);
     EXPECT_EQ(Drive(L"wait Confirmation " + std::wstring(kWait)), 0u);
@@ -256,5 +263,4 @@ TEST_F(GuiTest, Screenshot) {
     EXPECT_EQ(TakeScreenshot(L"progress-error"), 0u);
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
     EXPECT_EQ(Finish(process), 0u);
-    browser.WaitForAddresses(1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ public:
     BrowserRecorder() : turn_(CreateMutexW(nullptr, FALSE, L"ChainerTestsBrowserRecorder")) {
         if (turn_) WaitForSingleObject(turn_, INFINITE);
         const std::wstring recorder = folder_ / L"browser.exe";
-        CopyFileW((BinaryFolder() + L"\\RecordingInstaller.exe").c_str(), recorder.c_str(), FALSE);
+        WriteBytes(recorder, AsWindowsProgram(ReadBytes(BinaryFolder() + L"\\RecordingInstaller.exe")));
         for (const wchar_t* scheme : kSchemes) {
             for (bool wow64 : {false, true}) {
                 const std::wstring key = std::wstring(scheme) + L"\\shell\\open\\command";
@@ -74,6 +75,18 @@ public:
 
 private:
     static constexpr const wchar_t* kSchemes[] = {L"http", L"https"};
+    // The recorder is a console program; started by the shell it would open a console window
+    // over the dialogs. Its copy is marked as a Windows (GUI) program instead.
+    static std::string AsWindowsProgram(std::string image) {
+        if (image.size() < 0x40) return image;
+        const size_t header = *reinterpret_cast<const DWORD*>(image.data() + 0x3C);
+        const size_t subsystem = header + 4 + sizeof(IMAGE_FILE_HEADER) + offsetof(IMAGE_OPTIONAL_HEADER32, Subsystem);
+        if (subsystem + 2 <= image.size()) {
+            const WORD gui = IMAGE_SUBSYSTEM_WINDOWS_GUI;
+            image.replace(subsystem, 2, reinterpret_cast<const char*>(&gui), 2);
+        }
+        return image;
+    }
     struct Saved {
         std::wstring key;
         bool wow64;
