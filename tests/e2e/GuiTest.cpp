@@ -264,3 +264,29 @@ TEST_F(GuiTest, Screenshot) {
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
     EXPECT_EQ(Finish(process), 0u);
 }
+
+// Without a desktop (the ordinary test runs) the progress dialog cannot be created: the run
+// ends at once, installs nothing, and does not claim success while a mandatory prerequisite
+// is missing.
+TEST(BasicUiWithoutDisplayTest, NothingIsInstalledAndTheFinalCheckDecides) {
+    if (InGuiSandbox()) GTEST_SKIP() << "the sandbox has a display";
+    const struct {
+        const wchar_t* options;
+        DWORD exitCode;
+    } cases[] = {{L"m", 1}, {L"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.options));
+        Package package;
+        package.AddTool(L"RecordingInstaller.exe", L"First.exe");
+        package.WriteIni(Config(L"b", {{L"First", L"SetupFile=First.exe\nOptions=" + std::wstring(c.options) + L"\n"}},
+                                package));
+        e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_FALSE(test::Exists(package.path(L"First.exe.calls")));
+        EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
+                                         {L"Starting installing prerequisites in basic UI mode.",
+                                          L"After running prerequisites we have:  Reboot was required=false"}));
+        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+    }
+}
