@@ -103,10 +103,12 @@ int ChainerApp::Run() {
     WString productName;
     if (ReadProductName(modulePath_, productName)) productTitle_ = productName;
     windowTitle_ = FormatWithString(LoadResourceString(IDS_SETUP_TITLE), productTitle_);
+    statusWindow_.SetStrings(modulePath_, windowTitle_, productTitle_);
+    statusWindow_.ShowText(IDS_PREPARING, false);
 
     ::SetCurrentDirectoryW(moduleFolder_.c_str());
 
     if (int guard = WaitForWindowsInstaller(); guard != 0) return Finish(guard);
 
-    return Finish(RunChainerDriver(config, extractor_));
+    return Finish(RunChainerDriver(config, extractor_, statusWindow_));
 }

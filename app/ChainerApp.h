@@ -2,6 +2,7 @@
 #include "app/CleanupSettings.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/WString.h"
+#include "ui/StatusWindow.h"
 
 class ChainerConfig;
 
@@ -27,6 +28,8 @@ private:
     bool silentMode_ = false;
     PackageExtractor extractor_;
     CleanupSettings cleanup_;
+    // Closed at teardown before the extractor goes.
+    StatusWindow statusWindow_;
     WString productTitle_;
     WString windowTitle_;
     WString modulePath_;

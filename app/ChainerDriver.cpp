@@ -9,6 +9,9 @@
 #include "platform/core/Logger.h"
 #include "platform/core/UniqueHandle.h"
 #include "prereq/PrerequisiteEvaluation.h"
+#include "res/resource.h"
+#include "ui/ProgressDialog.h"
+#include "ui/StatusWindow.h"
 
 namespace {
 
@@ -25,11 +28,12 @@ DWORD WINAPI EvaluationThread(void* parameter) {
 
 // Outside silent mode the evaluation runs on a worker thread while this thread keeps its
 // windows alive; the worker alone touches the prerequisite list until it ends.
-void EvaluatePrerequisites(ChainerConfig& config) {
+void EvaluatePrerequisites(ChainerConfig& config, StatusWindow& statusWindow) {
     if (config.IsSilent()) {
         InitialSelection(config);
         return;
     }
+    statusWindow.ShowText(IDS_SEARCHING, false);
     KernelHandle worker(::CreateThread(nullptr, 0, EvaluationThread, &config, 0, nullptr));
     if (!worker) {
         InitialSelection(config);
@@ -46,24 +50,43 @@ const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
 int InstallSilently(InstallSession& session) {
     if (LoggingEnabled) Logger::WriteLine(L"Starting installing prerequisites in silent mode.");
     session.RunDownloadPhase(nullptr);
+    session.RunOpenSitesPhase(nullptr);
     session.RunInstallPhase(nullptr);
     if (session.RebootRequired()) return 0;
     session.RunFinalReevaluation();
     return session.FinalCheck() ? 0 : 1;
 }
 
+// The installation behind the progress dialog, whose worker runs the phases: 0, or 1 when the
+// final check failed. A cancel counts as 0, as does a dialog that ended any other way.
+int InstallWithProgressDialog(InstallSession& session, StatusWindow& statusWindow) {
+    if (LoggingEnabled) Logger::WriteLine(L"Starting installing prerequisites in basic UI mode.");
+    ProgressDialog dialog(session, statusWindow.Title());
+    const INT_PTR answer = dialog.Run();
+    dialog.WaitForWorker();
+    dialog.ReleaseTaskbar();
+    // Without a window (no desktop to show it on) nothing was installed: the final check
+    // tells whether that leaves a mandatory prerequisite missing, rather than claiming success.
+    if (answer == -1) return session.FinalCheck() ? 0 : 1;
+    return answer == 7 ? 1 : 0;
+}
+
 }  // namespace
 
-int RunChainerDriver(ChainerConfig& config, PackageExtractor& extractor) {
+int RunChainerDriver(ChainerConfig& config, PackageExtractor& extractor, StatusWindow& statusWindow) {
     InterbootContext interboot;
     int result = 0;
     if (!config.Prerequisites.empty()) {
-        EvaluatePrerequisites(config);
+        EvaluatePrerequisites(config, statusWindow);
         if (!AnythingToInstall(config)) {
             if (LoggingEnabled) Logger::WriteLine(L"No prerequisite must be installed.");
         } else {
+            statusWindow.Close();
             InstallSession session(config, extractor, interboot);
-            if (config.IsSilent()) result = InstallSilently(session);
+            if (config.IsSilent())
+                result = InstallSilently(session);
+            else if (config.IsBasicUi())
+                result = InstallWithProgressDialog(session, statusWindow);
             if (LoggingEnabled) {
                 Logger::WriteLine(WString(L"After running prerequisites we have:") + L"  Reboot was required=" +
                                   TrueFalse(session.RebootRequired()));

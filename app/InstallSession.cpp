@@ -3,6 +3,7 @@
 #include "config/ChainerConfig.h"
 #include "download/DownloadLocation.h"
 #include "download/DownloadManager.h"
+#include "download/OpenSitesPhase.h"
 #include "install/InstallPhase.h"
 #include "install/PrerequisiteLauncher.h"
 #include "prereq/PrerequisiteEvaluation.h"
@@ -20,6 +21,7 @@ bool InstallSession::RebootRequired() const { return launcher_->rebootRequired; 
 bool InstallSession::RebootRefused() const { return launcher_->rebootRefused; }
 
 std::int32_t InstallSession::RunDownloadPhase(ProgressSink* sink) { return downloads_->RunDownloadPhase(sink); }
+void InstallSession::RunOpenSitesPhase(ProgressSink* sink) { ::RunOpenSitesPhase(*this, sink); }
 
 std::int32_t InstallSession::RunInstallPhase(ProgressSink* sink) { return ::RunInstallPhase(*this, sink); }
 
@@ -59,3 +61,4 @@ bool InstallSession::FinalCheck() const {
     }
     return true;
 }
+

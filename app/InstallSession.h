@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,8 @@ public:
 
     // 0 (also after a cancel) or 1603 (a file rejected, a mandatory download failed). No sink: silent.
     std::int32_t RunDownloadPhase(ProgressSink* sink);
+    // Opens the pages of the site prerequisites. No sink: silent.
+    void RunOpenSitesPhase(ProgressSink* sink);
     // 0, 1602 (cancelled) or 1603 (a mandatory failure or a restart). No sink: silent.
     std::int32_t RunInstallPhase(ProgressSink* sink);
 
@@ -44,8 +47,9 @@ public:
     // Left by the reboot handling on the launcher; they only ever go from false to true.
     bool RebootRequired() const;
     bool RebootRefused() const;
-    // Set when Windows ends the session while the progress dialog is shown.
-    bool rebootInProgress = false;
+    // Set by the progress dialog's thread when Windows ends the session while it is shown;
+    // read by the install phase on the worker thread.
+    std::atomic<bool> rebootInProgress{false};
 
 private:
     ChainerConfig& config_;

@@ -10,11 +10,15 @@ bool RebootMachine(bool silent, bool& refused) {
     if (!silent) {
         WString text = LoadResourceString(IDS_REBOOT_PROMPT);
         WString caption = LoadResourceString(IDS_CONFIRMATION);
-        if (::MessageBoxW(::GetForegroundWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION) ==
-            IDNO) {
+        const int answer =
+            ::MessageBoxW(::GetForegroundWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION);
+        if (answer == IDNO) {
             refused = true;
             return false;
         }
+        // A prompt that could not be shown (no desktop, an owner that has just gone) is no
+        // consent to a forced restart: the restart stays required and is not carried out.
+        if (answer != IDYES) return false;
     }
     KernelHandle token;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put())) return false;

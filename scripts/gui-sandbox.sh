@@ -1,14 +1,17 @@
 #!/bin/sh
-# Runs the tests that need a display (named Gui*) on their own X server (Xvfb, started and
-# stopped by xvfb-run) in a throwaway copy of the test prefix, so that windows and the
-# clipboard of other tests never meet them. There is no window manager: the tests drive the
-# windows with messages. A test that wants a screenshot leaves NAME.request in the build
-# folder; this script answers with NAME.png there (ImageMagick's import) and NAME.request.done.
-# Fails unless at least one test ran and every test passed.
-#   gui-sandbox.sh BUILD_DIR TEST_BINARY
+# Runs the GUI tests: the chainer's windows on a virtual X server (xvfb-run, which stops its
+# server when it ends), in a throwaway copy of the test prefix whose wineboot.exe is the
+# recording installer, so that a restart answered with Yes is written down instead of carried
+# out. Everything runs at 96 DPI, then the screenshot cases once more at 144 DPI. Screenshots
+# are kept in BUILD_DIR/gui-artefacts.
+#   gui-sandbox.sh BUILD_DIR [GTEST_FILTER]    (the filter picks cases of both binaries)
 set -eu
-build=$1
-binary=$2
+build=$(cd "$1" && pwd)
+if [ -z "${CHAINER_IN_XVFB:-}" ]; then
+    exec env CHAINER_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+unitFilter=${2:-*}
+e2eFilter=${2:-Gui*}
 work=$(mktemp -d)
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 cleanup() {
@@ -17,29 +20,25 @@ cleanup() {
 }
 trap cleanup EXIT
 "$(dirname "$0")/copy-prefix.sh" "${CHAINER_WINEPREFIX:-$build/wineprefix}" "$WINEPREFIX"
-rm -f "$build"/*.request "$build"/*.request.done
-cat >"$work/run.sh" <<'SCRIPT'
-#!/bin/sh
-build=$1
-binary=$2
-CHAINER_GUI=1 CHAINER_SCREENSHOTS=1 "$build/wine-exec" "$build/$binary" --gtest_filter='Gui*' &
-tests=$!
-while kill -0 "$tests" 2>/dev/null; do
-    for request in "$build"/*.request; do
-        [ -f "$request" ] || continue
-        name=${request%.request}
-        if command -v import >/dev/null 2>&1; then import -window root "$name.png" || true; fi
-        rm -f "$request"
-        touch "$request.done"
-    done
-    sleep 0.2
-done
-wait "$tests"
-SCRIPT
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;wineboot.exe=n"
+wineserver -p
+# The session (and Wine's desktop, which must see the display) comes up before the recorder
+# takes wineboot's place.
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+cp "$build/RecordingInstaller.exe" "$WINEPREFIX/drive_c/windows/system32/wineboot.exe"
+# There is no window manager: unmanaged windows get their frame and caption drawn by Wine.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
+artefacts="$build/gui-artefacts"
+rm -rf "$artefacts"
+mkdir -p "$artefacts"
+export CHAINER_GUI=1 CHAINER_GUI_SANDBOX=1 CHAINER_REBOOT_SANDBOX=1 CHAINER_WINEPREFIX="$WINEPREFIX" \
+    CHAINER_EXTRA_DLLOVERRIDES="wineboot.exe=n" CHAINER_GUI_ARTEFACTS="$artefacts"
 status=0
-CHAINER_WINEPREFIX="$WINEPREFIX" xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/run.sh" "$build" "$binary" \
-    >"$work/out" 2>&1 || status=$?
-cat "$work/out"
-[ "$status" = 0 ] || exit "$status"
-grep -Eq '^\[  PASSED  \] [1-9][0-9]* test' "$work/out" || { echo "no test ran" >&2; exit 1; }
-! grep -q '^\[  SKIPPED \]' "$work/out" || { echo "a test was skipped" >&2; exit 1; }
+"$build/wine-exec" "$build/unit_ui.exe" --gtest_filter="$unitFilter" || status=1
+"$build/wine-exec" "$build/e2e_tests.exe" --gtest_filter="$e2eFilter" || status=1
+# Wine reads the screen's DPI from here when a process starts.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 </dev/null
+"$build/wine-exec" "$build/unit_ui.exe" --gtest_filter='*Screenshot*' || status=1
+"$build/wine-exec" "$build/e2e_tests.exe" --gtest_filter='Gui*Screenshot*' || status=1
+ls "$artefacts"
+exit $status

@@ -81,7 +81,12 @@ struct Font {
     static Type Invalid() { return nullptr; }
     static void Close(Type h) { ::DeleteObject(h); }
 };
-struct Icon {  // an icon the program created or loaded unshared
+struct Window {  // a window this code created; destroyed on the thread that created it
+    using Type = HWND;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { ::DestroyWindow(h); }
+};
+struct Icon {  // an icon loaded without LR_SHARED
     using Type = HICON;
     static Type Invalid() { return nullptr; }
     static void Close(Type h) { ::DestroyIcon(h); }
@@ -96,6 +101,7 @@ using ModuleHandle = UniqueHandle<handle_traits::Module>;
 using LocalMemoryHandle = UniqueHandle<handle_traits::LocalMemory>;
 using SidHandle = UniqueHandle<handle_traits::Sid>;
 using FontHandle = UniqueHandle<handle_traits::Font>;
+using WindowHandle = UniqueHandle<handle_traits::Window>;
 using IconHandle = UniqueHandle<handle_traits::Icon>;
 
 // Critical sections are not handles but follow the same ownership rule.

@@ -265,7 +265,8 @@ public:
 
 // The install phase itself, in this process: a restart is reported to the sink with the name
 // and 0xE0000025, stops the phase with 1603 before the next item, and leaves the flags set.
-// Without a display the prompt of a run with a sink answers at once, and not with No.
+// Without a display the prompt of a run with a sink cannot be shown: that is no refusal, and no
+// consent either, so the restart stays required and is not requested.
 TEST_F(RebootTest, ARestartStopsTheInstallPhase) {
     for (bool withSink : {true, false}) {
         SCOPED_TRACE(withSink ? "with a sink" : "silent");
@@ -300,7 +301,7 @@ TEST_F(RebootTest, ARestartStopsTheInstallPhase) {
                 EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 2", "status 9", "error First E0000025 0"}));
             }
         }
-        EXPECT_EQ(RestartRequests(), 1u);
+        EXPECT_EQ(RestartRequests(), withSink ? 0u : 1u);
         const std::string calls = test::ReadBytes(folder / L"rec.exe.calls");
         EXPECT_NE(calls.find(" First|"), std::string::npos) << calls;
         EXPECT_EQ(calls.find(" Second|"), std::string::npos) << calls;

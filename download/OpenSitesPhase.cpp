@@ -1,0 +1,52 @@
+#include "download/OpenSitesPhase.h"
+
+#include <windows.h>
+
+#include "app/InstallSession.h"
+#include "app/InteractiveMode.h"
+#include "config/ChainerConfig.h"
+#include "download/LaunchSite.h"
+#include "download/MaskUrlPassword.h"
+#include "platform/core/FormatText.h"
+#include "platform/core/Logger.h"
+#include "prereq/PrerequisiteEvaluation.h"
+#include "ui/ProgressSink.h"
+
+namespace {
+
+constexpr std::int32_t kStepTextKind = 9;
+// Kind 5 is a text the configuration never fills: the box shows an empty message.
+constexpr std::int32_t kSiteMessageKind = 5;
+
+}  // namespace
+
+void RunOpenSitesPhase(InstallSession& session, ProgressSink* sink) {
+    ChainerConfig& config = session.config();
+    WString format;
+    WString message;
+    if (sink) {
+        format = config.ProgressText(progress_kind::OpeningSite);
+        message = config.ProgressText(kSiteMessageKind);
+    }
+    std::int32_t sites = 0;
+    for (std::size_t index = 0; index < config.Prerequisites.size(); ++index)
+        if (session.InstallAction(index) == prereq_state::OpenSite) ++sites;
+    if (sink && sites > 0) sink->SetStepCount(sites, 0);
+
+    for (std::size_t index = 0; index < config.Prerequisites.size(); ++index) {
+        if (session.InstallAction(index) != prereq_state::OpenSite) continue;
+        const Prerequisite& prereq = config.Prerequisites[index];
+        WString caption;
+        if (sink) {
+            caption = FormatWithString(format, prereq.Name);
+            if (sink->IsCancelRequested()) return;
+            sink->SetStatusText(caption, kStepTextKind, 0);
+        }
+        // Normally the progress dialog; the box below belongs to it.
+        HWND owner = ::GetForegroundWindow();
+        if (LoggingEnabled) Logger::WriteLine(L"Launching URL:" + MaskUrlPassword(prereq.Location));
+        LaunchSite(prereq.Location);
+        if (sink && InteractiveMode)
+            ::MessageBoxW(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+    }
+}

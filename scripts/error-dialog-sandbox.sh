@@ -1,0 +1,45 @@
+#!/bin/sh
+# Runs the tests that need a display (named Gui*) on their own X server (Xvfb, started and
+# stopped by xvfb-run) in a throwaway copy of the test prefix, so that windows and the
+# clipboard of other tests never meet them. There is no window manager: the tests drive the
+# windows with messages. A test that wants a screenshot leaves NAME.request in the build
+# folder; this script answers with NAME.png there (ImageMagick's import) and NAME.request.done.
+# Fails unless at least one test ran and every test passed.
+#   gui-sandbox.sh BUILD_DIR TEST_BINARY
+set -eu
+build=$1
+binary=$2
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+"$(dirname "$0")/copy-prefix.sh" "${CHAINER_WINEPREFIX:-$build/wineprefix}" "$WINEPREFIX"
+rm -f "$build"/*.request "$build"/*.request.done
+cat >"$work/run.sh" <<'SCRIPT'
+#!/bin/sh
+build=$1
+binary=$2
+CHAINER_GUI=1 CHAINER_SCREENSHOTS=1 "$build/wine-exec" "$build/$binary" --gtest_filter='Gui*' &
+tests=$!
+while kill -0 "$tests" 2>/dev/null; do
+    for request in "$build"/*.request; do
+        [ -f "$request" ] || continue
+        name=${request%.request}
+        if command -v import >/dev/null 2>&1; then import -window root "$name.png" || true; fi
+        rm -f "$request"
+        touch "$request.done"
+    done
+    sleep 0.2
+done
+wait "$tests"
+SCRIPT
+status=0
+CHAINER_WINEPREFIX="$WINEPREFIX" xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/run.sh" "$build" "$binary" \
+    >"$work/out" 2>&1 || status=$?
+cat "$work/out"
+[ "$status" = 0 ] || exit "$status"
+grep -Eq '^\[  PASSED  \] [1-9][0-9]* test' "$work/out" || { echo "no test ran" >&2; exit 1; }
+! grep -q '^\[  SKIPPED \]' "$work/out" || { echo "a test was skipped" >&2; exit 1; }

@@ -1,0 +1,148 @@
+// Drives the chainer's windows from outside for the GUI tests (there is no window manager
+// under Xvfb, so key presses reach no window; messages do). Windows are dialogs ("#32770")
+// found by their exact caption among the visible top-level windows.
+//   WindowDriver wait CAPTION TIMEOUT_MS             the window is shown
+//   WindowDriver click CAPTION ID TIMEOUT_MS         BM_CLICK on the dialog's control ID
+//   WindowDriver wait-text CAPTION ID TEXT TIMEOUT_MS the control shows exactly TEXT
+//   WindowDriver text CAPTION ID FILE                appends the control's text and a line break
+//   WindowDriver shot UNIX_PATH                      PNG screenshot of the X screen (ImageMagick)
+// Options anywhere after the command, run after it succeeded (so that it can stand in for an
+// installer): --set-hkcu KEY NAME DATA writes HKCU\KEY\NAME; --exit N sets the exit code.
+// Exit code: N (default 0) on success, 1 when the window did not appear in time.
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+struct Search {
+    const wchar_t* caption;
+    int control;  // 0, or a control the dialog must show (the status window has the same caption)
+    HWND found;
+};
+
+BOOL CALLBACK MatchCaption(HWND window, LPARAM parameter) {
+    Search& search = *reinterpret_cast<Search*>(parameter);
+    wchar_t className[16];
+    wchar_t caption[512];
+    if (!IsWindowVisible(window) || !GetClassNameW(window, className, 16) || wcscmp(className, L"#32770") != 0)
+        return TRUE;
+    GetWindowTextW(window, caption, 512);
+    if (wcscmp(caption, search.caption) != 0) return TRUE;
+    if (search.control != 0 && !IsWindowVisible(GetDlgItem(window, search.control))) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+HWND FindDialog(const wchar_t* caption, DWORD timeoutMs, int control = 0) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        Search search{caption, control, nullptr};
+        EnumWindows(MatchCaption, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        if (GetTickCount() - start >= timeoutMs) return nullptr;
+        Sleep(50);
+    }
+}
+
+void AppendUtf8(const std::wstring& path, const std::wstring& line) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), utf8.data(), bytes, nullptr, nullptr);
+    DWORD written = 0;
+    WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::wstring ControlText(HWND dialog, int id) {
+    wchar_t text[1024] = L"";
+    GetDlgItemTextW(dialog, id, text, 1024);
+    return text;
+}
+
+bool WaitForText(const wchar_t* caption, int id, const wchar_t* expected, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND dialog = FindDialog(caption, 0, id);
+        if (dialog && ControlText(dialog, id) == expected) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(50);
+    }
+}
+
+// ImageMagick, a Linux program, started from Wine through its Unix path. Wine hands back no
+// usable process handle for a Linux program, so its end is seen by the file appearing: the
+// shell writes a temporary file and renames it when the picture is complete.
+bool Screenshot(const wchar_t* unixPath) {
+    const std::wstring file = unixPath;
+    std::wstring windowsPath = L"Z:" + file;
+    for (wchar_t& c : windowsPath)
+        if (c == L'/') c = L'\\';
+    DeleteFileW(windowsPath.c_str());
+    std::wstring commandLine = L"Z:\\bin\\sh -c \"import -window root '" + file + L".part.png' && mv '" + file +
+                               L".part.png' '" + file + L"'\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    for (int i = 0; i < 600; ++i) {
+        if (GetFileAttributesW(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+bool RunCommand(int argc, wchar_t** argv) {
+    const std::wstring command = argv[1];
+    if (command == L"shot" && argc > 2) return Screenshot(argv[2]);
+    if (argc < 4) return false;
+    const wchar_t* caption = argv[2];
+    if (command == L"wait") return FindDialog(caption, wcstoul(argv[3], nullptr, 0)) != nullptr;
+    if (command == L"wait-text" && argc > 5) {
+        return WaitForText(caption, static_cast<int>(wcstoul(argv[3], nullptr, 0)), argv[4], wcstoul(argv[5], nullptr, 0));
+    }
+    if (command == L"click" && argc > 4) {
+        const int id = static_cast<int>(wcstoul(argv[3], nullptr, 0));
+        HWND dialog = FindDialog(caption, wcstoul(argv[4], nullptr, 0), id);
+        if (!dialog) return false;
+        HWND button = GetDlgItem(dialog, id);
+        // Posted: the dialog may answer the click by starting work that takes a while.
+        PostMessageW(button, BM_CLICK, 0, 0);
+        return true;
+    }
+    if (command == L"text" && argc > 4) {
+        const int id = static_cast<int>(wcstoul(argv[3], nullptr, 0));
+        HWND dialog = FindDialog(caption, 10000, id);
+        if (!dialog) return false;
+        AppendUtf8(argv[4], ControlText(dialog, id) + L"\r\n");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2 || !RunCommand(argc, argv)) return 1;
+    int exitCode = 0;
+    for (int i = 2; i < argc; ++i) {
+        if (wcscmp(argv[i], L"--exit") == 0 && i + 1 < argc) {
+            exitCode = static_cast<int>(wcstoul(argv[++i], nullptr, 0));
+        } else if (wcscmp(argv[i], L"--set-hkcu") == 0 && i + 3 < argc) {
+            HKEY key;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, argv[i + 1], 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) == 0) {
+                std::wstring data = argv[i + 3];
+                RegSetValueExW(key, argv[i + 2], 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                               static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+                RegCloseKey(key);
+            }
+            i += 3;
+        }
+    }
+    return exitCode;
+}

@@ -1,0 +1,140 @@
+// The order of the phases behind the progress dialog and where a cancel or a failure stops
+// them, with a recording sink in place of the dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/InstallSession.h"
+#include "app/InteractiveMode.h"
+#include "app/InterbootContext.h"
+#include "config/ChainerConfig.h"
+#include "package/PackageExtractor.h"
+#include "prereq/PrerequisiteEvaluation.h"
+#include "support/BrowserRecorder.h"
+#include "support/TestSupport.h"
+#include "ui/ProgressSink.h"
+#include "ui/ProgressWorker.h"
+
+namespace {
+
+class RecordingSink : public ProgressSink {
+public:
+    // Cancel is asked for once a status starting with this text was given (never when empty).
+    std::wstring cancelAtStatus;
+    bool cancelFromStart = false;
+    std::vector<std::string> events;
+
+    void SetStepCount(std::int32_t count, std::uint32_t) override { events.push_back("steps " + std::to_string(count)); }
+    void OnDone(std::int32_t kind, std::uint32_t) override { events.push_back("done " + std::to_string(kind)); }
+    bool IsCancelRequested() override { return cancelFromStart || cancelled_; }
+    std::int32_t OnError(const wchar_t* text, std::uint32_t, std::uint32_t) override {
+        events.push_back("error " + test::WideToUtf8(text ? text : L""));
+        return 0;
+    }
+    void SetStatusText(const WString& text, std::int32_t, std::uint32_t) override {
+        events.push_back("status " + test::WideToUtf8(text));
+        if (!cancelAtStatus.empty() && text.rfind(cancelAtStatus, 0) == 0) cancelled_ = true;
+    }
+
+private:
+    bool cancelled_ = false;
+};
+
+class ProgressWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        extractor_.SetBaseFolder(folder_.path() + L"\\");
+        extractor_.SetFilesPresent(true);
+        config_.General.Options = L"b";
+        ASSERT_TRUE(CopyFileW((test::BinaryFolder() + L"\\RecordingInstaller.exe").c_str(),
+                              (folder_ / L"rec.exe").c_str(), FALSE));
+        // The information box after a site is what the dialog's user closes; none here.
+        InteractiveMode = false;
+    }
+    void TearDown() override {
+        InteractiveMode = true;
+        store_.DeleteKey();
+    }
+
+    void AddPackage(const wchar_t* name, const wchar_t* options, int exitCode) {
+        Prerequisite prereq;
+        prereq.Name = name;
+        prereq.Options = options;
+        prereq.Location = L"rec.exe";
+        prereq.BasicUiCommandLine = L"--exit " + std::to_wstring(exitCode) + L" " + name;
+        prereq.State = prereq_state::FromPackage;
+        prereq.IsSelected = true;
+        config_.Prerequisites.push_back(prereq);
+    }
+    void AddSite(const wchar_t* name, const wchar_t* url) {
+        Prerequisite prereq;
+        prereq.Name = name;
+        prereq.Location = url;
+        prereq.LocationKind = location_kind::OpenSite;
+        prereq.State = prereq_state::OpenSite;
+        prereq.IsSelected = true;
+        config_.Prerequisites.push_back(prereq);
+    }
+    size_t InstallerRuns() const {
+        const std::string calls = test::ReadBytes(folder_ / L"rec.exe.calls");
+        size_t count = 0;
+        for (size_t at = calls.find("\r\n"); at != std::string::npos; at = calls.find("\r\n", at + 2)) ++count;
+        return count;
+    }
+
+    test::TempFolder folder_{L"worker"};
+    ChainerConfig config_;
+    PackageExtractor extractor_;
+    InterbootContext store_{"ProgressWorkerTest"};
+};
+
+}  // namespace
+
+TEST_F(ProgressWorkerTest, TheSitesComeBeforeTheInstallationWhichEndsWithOnDone) {
+    test::BrowserRecorder browser;
+    AddSite(L"Site", L"http://127.0.0.1:9/site");
+    AddPackage(L"Runtime", L"", 0);
+    RecordingSink sink;
+    InstallSession session(config_, extractor_, store_);
+    RunPhasesWithSink(session, sink);
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 1", "status Opening site of Site", "steps 1",
+                                                     "status Installing Runtime", "done 0"}));
+    EXPECT_EQ(InstallerRuns(), 1u);
+    EXPECT_EQ(browser.WaitForAddresses(1), std::vector<std::string>{"http://127.0.0.1:9/site"});
+}
+
+TEST_F(ProgressWorkerTest, ACancelStopsBeforeTheNextPhaseAndNothingReportsDone) {
+    test::BrowserRecorder browser;
+    AddSite(L"First site", L"http://127.0.0.1:9/first");
+    AddSite(L"Second site", L"http://127.0.0.1:9/second");
+    AddPackage(L"Runtime", L"", 0);
+    {
+        SCOPED_TRACE("cancelled before the sites");
+        RecordingSink sink;
+        sink.cancelFromStart = true;
+        InstallSession session(config_, extractor_, store_);
+        RunPhasesWithSink(session, sink);
+        EXPECT_TRUE(sink.events.empty());
+    }
+    {
+        SCOPED_TRACE("cancelled while the first site is open");
+        RecordingSink sink;
+        sink.cancelAtStatus = L"Opening site of First";
+        InstallSession session(config_, extractor_, store_);
+        RunPhasesWithSink(session, sink);
+        EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 2", "status Opening site of First site"}));
+        EXPECT_EQ(browser.WaitForAddresses(1), std::vector<std::string>{"http://127.0.0.1:9/first"});
+    }
+    EXPECT_EQ(InstallerRuns(), 0u);
+}
+
+TEST_F(ProgressWorkerTest, AnInstallationThatStopsAtAFailureReportsNoDone) {
+    AddPackage(L"Runtime", L"m", 1);
+    AddPackage(L"Tools", L"", 0);
+    RecordingSink sink;
+    InstallSession session(config_, extractor_, store_);
+    RunPhasesWithSink(session, sink);
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 2", "status Installing Runtime", "error Runtime"}));
+    EXPECT_EQ(InstallerRuns(), 1u);
+}

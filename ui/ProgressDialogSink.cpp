@@ -1,0 +1,60 @@
+#include "ui/ProgressDialogSink.h"
+
+#include <commctrl.h>
+
+#include "app/InstallSession.h"
+#include "res/resource.h"
+#include "ui/TaskbarProgress.h"
+
+namespace {
+
+constexpr std::int32_t kStepTextKind = 9;
+constexpr std::int32_t kAllPhasesDone = 0;
+// The bar's range is a 16-bit count; the taskbar takes the full total.
+constexpr std::int32_t kBarRangeMask = 0xFFFF;
+// Long enough to be seen as a blink of the red bar.
+constexpr DWORD kErrorBlinkMs = 200;
+
+constexpr WPARAM kCheckPassed = 1;
+constexpr WPARAM kCheckFailed = 7;
+
+}  // namespace
+
+ProgressDialogSink::ProgressDialogSink(InstallSession& session, TaskbarProgress& taskbar,
+                                       const std::atomic<bool>& cancelled)
+    : session_(session), taskbar_(taskbar), cancelled_(cancelled) {}
+
+HWND ProgressDialogSink::Bar() const { return ::GetDlgItem(dialog_, IDC_PROGRESS_BAR); }
+
+void ProgressDialogSink::SetStepCount(std::int32_t count, std::uint32_t) {
+    ::SendMessageW(Bar(), PBM_SETRANGE32, 0, count & kBarRangeMask);
+    ::SendMessageW(Bar(), PBM_SETPOS, 0, 0);
+    steps_ = 0;
+    total_ = count;
+}
+
+void ProgressDialogSink::OnDone(std::int32_t kind, std::uint32_t) {
+    if (kind != kAllPhasesDone) return;
+    taskbar_.Clear();
+    session_.RunFinalReevaluation();
+    ::PostMessageW(dialog_, kEndProgressDialogMessage, session_.FinalCheck() ? kCheckPassed : kCheckFailed, 0);
+}
+
+std::int32_t ProgressDialogSink::OnError(const wchar_t* text, std::uint32_t code, std::uint32_t) {
+    if (text) ::SetDlgItemTextW(dialog_, IDC_PROGRESS_TEXT, text);
+    HWND bar = Bar();
+    ::SendMessageW(bar, PBM_SETSTATE, PBST_ERROR, 0);
+    ::ShowWindow(bar, SW_HIDE);
+    ::Sleep(kErrorBlinkMs);
+    ::ShowWindow(bar, SW_SHOW);
+    taskbar_.SetError();
+    return static_cast<std::int32_t>(code);
+}
+
+void ProgressDialogSink::SetStatusText(const WString& text, std::int32_t kind, std::uint32_t) {
+    if (kind != kStepTextKind) return;
+    ::SetDlgItemTextW(dialog_, IDC_PROGRESS_TEXT, text.c_str());
+    ++steps_;
+    ::SendMessageW(Bar(), PBM_SETPOS, static_cast<WPARAM>(steps_), 0);
+    taskbar_.SetValue(static_cast<std::uint64_t>(steps_), static_cast<std::uint64_t>(total_));
+}

@@ -1,0 +1,55 @@
+#include "ui/TaskbarProgress.h"
+
+#include <utility>
+
+#include "sys/WindowsVersion.h"
+
+namespace {
+
+bool HasTaskbarProgress(const WindowsVersionInfo& info) {
+    return info.majorVersion > 6 || (info.majorVersion == 6 && info.minorVersion >= 1);
+}
+
+ComPtr<ITaskbarList3> CreateTaskbarList() {
+    ComPtr<ITaskbarList3> taskbar;
+    if (!HasTaskbarProgress(WindowsVersionInfo::Current())) return taskbar;
+    if (FAILED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                  taskbar.putVoid())))
+        return ComPtr<ITaskbarList3>();
+    // The shell wants the list initialised before any other call.
+    if (FAILED(taskbar->HrInit())) return ComPtr<ITaskbarList3>();
+    return taskbar;
+}
+
+}  // namespace
+
+TaskbarProgress::TaskbarProgress() : taskbar_(CreateTaskbarList()) {}
+
+TaskbarProgress::TaskbarProgress(ComPtr<ITaskbarList3> taskbar) : taskbar_(std::move(taskbar)) {}
+
+TaskbarProgress::~TaskbarProgress() { Release(); }
+
+void TaskbarProgress::Attach(HWND window) {
+    for (HWND above = window; above; above = (::GetWindowLongPtrW(above, GWL_STYLE) & WS_CHILD)
+                                                 ? ::GetParent(above)
+                                                 : ::GetWindow(above, GW_OWNER))
+        window = above;
+    window_ = window;
+}
+
+void TaskbarProgress::SetValue(std::uint64_t completed, std::uint64_t total) {
+    if (taskbar_ && window_) taskbar_->SetProgressValue(window_, completed, total);
+}
+
+void TaskbarProgress::SetError() { SetState(TBPF_ERROR); }
+
+void TaskbarProgress::Clear() { SetState(TBPF_NOPROGRESS); }
+
+void TaskbarProgress::Release() {
+    if (clearOnDestroy_) Clear();
+    taskbar_.reset();
+}
+
+void TaskbarProgress::SetState(TBPFLAG state) {
+    if (taskbar_ && window_) taskbar_->SetProgressState(window_, state);
+}
