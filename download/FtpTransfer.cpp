@@ -16,12 +16,6 @@ bool IsLoginRefused(std::uint32_t code) {
 
 const wchar_t* OrNull(const WString& text) { return text.empty() ? nullptr : text.c_str(); }
 
-std::uint32_t EndWith(FtpExchange& exchange, std::uint32_t code) {
-    exchange.async.Close(exchange.file);
-    exchange.async.Close(exchange.connection);
-    return code;
-}
-
 std::uint32_t AnnouncedSize(HINTERNET file) {
     DWORD high = 0;
     ::SetLastError(NO_ERROR);
@@ -44,7 +38,7 @@ std::uint32_t FtpReplyCode(const WString& responseText) {
     return code;
 }
 
-std::uint32_t StartFtpTransfer(FtpExchange& exchange, HINTERNET session, const WString& url, const UrlParts& parts,
+std::uint32_t StartFtpTransfer(SourceExchange& exchange, HINTERNET session, const WString& url, const UrlParts& parts,
                                std::uint32_t& resumeOffset, std::uint32_t& total) {
     const WinInetLibrary& api = WinInet();
     InternetAsync& async = exchange.async;
@@ -58,9 +52,9 @@ std::uint32_t StartFtpTransfer(FtpExchange& exchange, HINTERNET session, const W
     });
     if (IsLoginRefused(result)) {
         RequestCredentials(exchange.sink, url);
-        return EndWith(exchange, result);
+        return exchange.EndWith(result);
     }
-    if (result != 0) return EndWith(exchange, result);
+    if (result != 0) return exchange.EndWith(result);
 
     if (resumeOffset != 0) {
         const WString command = L"REST " + UnsignedDecimalText(resumeOffset);
@@ -70,13 +64,13 @@ std::uint32_t StartFtpTransfer(FtpExchange& exchange, HINTERNET session, const W
         });
         // A refusal is a reply like any other (the transfer starts again from the beginning);
         // only a command that could not be sent ends the start.
-        if (result != 0 && result != ERROR_INTERNET_EXTENDED_ERROR) return EndWith(exchange, result);
+        if (result != 0 && result != ERROR_INTERNET_EXTENDED_ERROR) return exchange.EndWith(result);
         // A reply that came at once is kept on this thread, not the callback's.
         if (async.CompletedSynchronously()) async.FetchLastResponseText();
         if (FtpReplyCode(async.lastResponseText()) != kRestartAccepted) resumeOffset = 0;
     }
 
-    result = async.Open(async_kind::OpenFtpFile, exchange.file, [&] {
+    result = async.Open(async_kind::OpenFtpFile, exchange.handle, [&] {
         ::SetLastError(NO_ERROR);
         HINTERNET file = api.FtpOpenFileW(exchange.connection.get(), parts.path.c_str(), GENERIC_READ,
                                           INTERNET_FLAG_RELOAD | FTP_TRANSFER_TYPE_BINARY, async.context());
@@ -84,10 +78,10 @@ std::uint32_t StartFtpTransfer(FtpExchange& exchange, HINTERNET session, const W
         if (!file && ::GetLastError() == NO_ERROR) ::SetLastError(ERROR_IO_PENDING);
         return file;
     });
-    if (result != 0) return EndWith(exchange, result);
+    if (result != 0) return exchange.EndWith(result);
 
     // Wine's FtpGetFileSize always answers 0: the size stays unknown there.
-    total = AnnouncedSize(exchange.file.get());
-    if (PartialCoversRemote(resumeOffset, total)) return EndWith(exchange, download_code::PartialAlreadyComplete);
+    total = AnnouncedSize(exchange.handle.get());
+    if (PartialCoversRemote(resumeOffset, total)) return exchange.EndWith(download_code::PartialAlreadyComplete);
     return 0;
 }

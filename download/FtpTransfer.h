@@ -4,26 +4,16 @@
 
 #include <cstdint>
 
+#include "download/SourceExchange.h"
 #include "download/UrlParts.h"
 #include "download/WinInetLibrary.h"
 
-class InternetAsync;
-class ProgressSink;
-
-// What one FTP retrieval works with: the transfer's asynchronous side and sink, and the two
-// handles it leaves open for reading on success (the FTP connection and the remote file).
-struct FtpExchange {
-    InternetAsync& async;
-    ProgressSink* sink;
-    InternetHandle& connection;
-    InternetHandle& file;
-};
 
 // Logs in (passive mode, the URL's own credentials), asks the server to continue at
 // resumeOffset and opens the remote file for reading. resumeOffset comes out as the offset the
 // data will start at (0 when the server refused to continue); total is the announced size
 // (0 when unknown). 0 leaves the file ready to be read; any code has closed both handles.
-std::uint32_t StartFtpTransfer(FtpExchange& exchange, HINTERNET session, const WString& url, const UrlParts& parts,
+std::uint32_t StartFtpTransfer(SourceExchange& exchange, HINTERNET session, const WString& url, const UrlParts& parts,
                                std::uint32_t& resumeOffset, std::uint32_t& total);
 
 // The reply code of an FTP response text: the number before its first blank.

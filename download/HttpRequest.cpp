@@ -25,12 +25,6 @@ bool IsCertificateError(std::uint32_t code) {
 
 const wchar_t* OrNull(const WString& text) { return text.empty() ? nullptr : text.c_str(); }
 
-std::uint32_t EndWith(HttpExchange& exchange, std::uint32_t code) {
-    exchange.async.Close(exchange.request);
-    exchange.async.Close(exchange.connection);
-    return code;
-}
-
 bool QueryNumber(HINTERNET request, DWORD query, DWORD& value) {
     DWORD length = sizeof value;
     return WinInet().HttpQueryInfoW(request, query | HTTP_QUERY_FLAG_NUMBER, &value, &length, nullptr) != FALSE;
@@ -69,7 +63,7 @@ std::uint32_t StatusOutcome(DWORD status, std::uint32_t contentLength, std::uint
     }
 }
 
-std::uint32_t RunHttpRequest(HttpExchange& exchange, HINTERNET session, const WString& url, const UrlParts& parts,
+std::uint32_t RunHttpRequest(SourceExchange& exchange, HINTERNET session, const WString& url, const UrlParts& parts,
                              std::uint32_t& resumeOffset, std::uint32_t& total) {
     const WinInetLibrary& api = WinInet();
     InternetAsync& async = exchange.async;
@@ -79,16 +73,16 @@ std::uint32_t RunHttpRequest(HttpExchange& exchange, HINTERNET session, const WS
         return api.InternetConnectW(session, parts.host.c_str(), parts.port, OrNull(parts.user),
                                     OrNull(parts.password), INTERNET_SERVICE_HTTP, 0, async.context());
     });
-    if (result != 0) return EndWith(exchange, result);
+    if (result != 0) return exchange.EndWith(result);
 
     const WString objectName = parts.ObjectName();
     const wchar_t* acceptTypes[] = {L"*/*", nullptr};
     const DWORD flags = kRequestFlags | (secure ? INTERNET_FLAG_SECURE : 0);
-    result = async.Open(async_kind::OpenRequest, exchange.request, [&] {
+    result = async.Open(async_kind::OpenRequest, exchange.handle, [&] {
         return api.HttpOpenRequestW(exchange.connection.get(), L"GET", objectName.c_str(), L"HTTP/1.0", L"",
                                     acceptTypes, flags, async.context());
     });
-    if (result != 0) return EndWith(exchange, result);
+    if (result != 0) return exchange.EndWith(result);
 
     WString headers;
     if (resumeOffset != 0) headers = L"Range: bytes=" + UnsignedDecimalText(resumeOffset) + L"-\r\n";
@@ -97,42 +91,42 @@ std::uint32_t RunHttpRequest(HttpExchange& exchange, HINTERNET session, const WS
     for (;;) {
         async.WatchForDowngrade(secure);
         const std::uint32_t sent = async.Run(async_kind::SendRequest, [&] {
-            return api.HttpSendRequestW(exchange.request.get(), OrNull(headers), static_cast<DWORD>(headers.size()),
+            return api.HttpSendRequestW(exchange.handle.get(), OrNull(headers), static_cast<DWORD>(headers.size()),
                                         nullptr, 0);
         });
-        if (sent == download_code::Cancelled) return EndWith(exchange, sent);
+        if (sent == download_code::Cancelled) return exchange.EndWith(sent);
         // WinINet under Wine follows a redirect from HTTPS down to HTTP whatever the flags say;
         // nothing that came over the unauthenticated hop is used.
-        if (async.RedirectedToHttp()) return EndWith(exchange, inet_error::HttpsToHttpOnRedirect);
+        if (async.RedirectedToHttp()) return exchange.EndWith(inet_error::HttpsToHttpOnRedirect);
 
         if (IsCertificateError(sent)) {
             // The sink may fix what the certificate check needs (the request handle is its
             // context) and answer 0 for another try; the same refusal twice ends it.
-            if (!exchange.sink || sent == lastCertificateError) return EndWith(exchange, sent);
+            if (!exchange.sink || sent == lastCertificateError) return exchange.EndWith(sent);
             lastCertificateError = sent;
-            const auto context = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(exchange.request.get()));
+            const auto context = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(exchange.handle.get()));
             const std::int32_t answer = exchange.sink->OnError(nullptr, sent, context);
-            if (answer != 0) return EndWith(exchange, static_cast<std::uint32_t>(answer));
+            if (answer != 0) return exchange.EndWith(static_cast<std::uint32_t>(answer));
             headers.clear();
             continue;
         }
 
         DWORD status = 0;
-        if (!QueryNumber(exchange.request.get(), HTTP_QUERY_STATUS_CODE, status)) {
+        if (!QueryNumber(exchange.handle.get(), HTTP_QUERY_STATUS_CODE, status)) {
             // A send that failed keeps its own code (a name not resolved, a refused connection),
             // so the attempt loop can tell what went wrong.
-            return EndWith(exchange, sent != 0 ? sent : ::GetLastError());
+            return exchange.EndWith(sent != 0 ? sent : ::GetLastError());
         }
         DWORD contentLength = 0;
-        if (!QueryNumber(exchange.request.get(), HTTP_QUERY_CONTENT_LENGTH, contentLength)) contentLength = 0;
+        if (!QueryNumber(exchange.handle.get(), HTTP_QUERY_CONTENT_LENGTH, contentLength)) contentLength = 0;
 
         const std::uint32_t outcome = StatusOutcome(status, contentLength, resumeOffset, total);
         if (outcome == kAuthentication) {
             RequestCredentials(exchange.sink, url);
-            return EndWith(exchange, download_code::CredentialsRequired);
+            return exchange.EndWith(download_code::CredentialsRequired);
         }
-        if (outcome != 0 && outcome != kOtherStatus) return EndWith(exchange, outcome);
-        if (sent != 0) return EndWith(exchange, sent);
+        if (outcome != 0 && outcome != kOtherStatus) return exchange.EndWith(outcome);
+        if (sent != 0) return exchange.EndWith(sent);
         return 0;
     }
 }

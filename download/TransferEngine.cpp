@@ -131,18 +131,15 @@ std::uint32_t TransferEngine::OpenResource(const WString& url, Source& source) {
     UrlParts parts;
     std::uint32_t result = CrackUrl(url, parts);
     if (result != 0) return result;
+    SourceExchange exchange{async_, sink_, connection_, handle_};
     switch (parts.scheme) {
         case url_scheme::Http:
-        case url_scheme::Https: {
+        case url_scheme::Https:
             source.kind = SourceKind::Network;
-            HttpExchange exchange{async_, sink_, connection_, handle_};
             return RunHttpRequest(exchange, session_.get(), url, parts, source.resumeOffset, source.total);
-        }
-        case url_scheme::Ftp: {
+        case url_scheme::Ftp:
             source.kind = SourceKind::Network;
-            FtpExchange exchange{async_, sink_, connection_, handle_};
             return StartFtpTransfer(exchange, session_.get(), url, parts, source.resumeOffset, source.total);
-        }
         case url_scheme::File:
             source.kind = SourceKind::LocalFile;
             source.localPath = FileSourcePath(parts);
