@@ -18,3 +18,5 @@ ctest --preset debug
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
+# Every libFuzzer target for a few seconds from its seeds; scripts/fuzz.sh SECONDS runs them longer.
+scripts/fuzz.sh 5
