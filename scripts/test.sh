@@ -14,6 +14,10 @@ export WINEPREFIX="$PWD/build/debug/wineprefix"
 wineserver -p 2>/dev/null || true
 trap 'WINEPREFIX="$PWD/build/debug/wineprefix" wineserver -k 2>/dev/null || true' EXIT
 ctest --preset debug
+# The unattended guarantee: the end-to-end cases once more on a virtual display, where a window
+# would really appear; a silent run fails its test when the chainer's process shows one.
+xvfb-run -a -s "-screen 0 1024x768x24" env CHAINER_GUI=1 E2E_WATCH_WINDOWS=1 \
+    ctest --test-dir build/debug -R '^e2e_tests\.' --output-on-failure
 # The decision modules once more, built by the host compiler under the sanitizers.
 cmake --preset native >/dev/null
 cmake --build --preset native
