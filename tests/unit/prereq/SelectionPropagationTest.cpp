@@ -50,21 +50,21 @@ std::string Show(const Outcome& outcome) {
     return text + " error " + std::to_string(outcome.error);
 }
 
-struct Spec {
+struct Row {
     const wchar_t* name;
     const wchar_t* parent;
     std::int32_t state;
     bool selected;
 };
 
-std::vector<Prerequisite> Make(const std::vector<Spec>& specs) {
+std::vector<Prerequisite> Make(const std::vector<Row>& rows) {
     std::vector<Prerequisite> prereqs;
-    for (const Spec& spec : specs) {
+    for (const Row& row : rows) {
         Prerequisite prereq;
-        prereq.Name = spec.name;
-        prereq.ParentPrereq = spec.parent;
-        prereq.State = spec.state;
-        prereq.IsSelected = spec.selected;
+        prereq.Name = row.name;
+        prereq.ParentPrereq = row.parent;
+        prereq.State = row.state;
+        prereq.IsSelected = row.selected;
         prereqs.push_back(prereq);
     }
     return prereqs;
@@ -78,7 +78,7 @@ constexpr std::int32_t F = prereq_state::Found, P = prereq_state::FromPackage, D
 TEST(SelectionPropagation, MatchesTheRecursiveRuleOnSmallLists) {
     const struct {
         const char* what;
-        std::vector<Spec> prereqs;
+        std::vector<Row> prereqs;
         std::size_t index;
         bool selected;
         std::string expected;  // the outcome both must give
@@ -143,7 +143,7 @@ TEST(SelectionPropagation, MatchesTheRecursiveRuleOnEveryListOfThree) {
         std::size_t combinations = 1;
         for (std::size_t i = 0; i < n; ++i) combinations *= parents.size() * std::size(states) * 2;
         for (std::size_t code = 0; code < combinations; ++code) {
-            std::vector<Spec> specs;
+            std::vector<Row> rows;
             std::size_t rest = code;
             for (std::size_t i = 0; i < n; ++i) {
                 const wchar_t* parent = parents[rest % parents.size()];
@@ -152,9 +152,9 @@ TEST(SelectionPropagation, MatchesTheRecursiveRuleOnEveryListOfThree) {
                 rest /= std::size(states);
                 const bool selected = rest % 2 != 0;
                 rest /= 2;
-                specs.push_back({names[i], parent, state, selected});
+                rows.push_back({names[i], parent, state, selected});
             }
-            const std::vector<Prerequisite> prereqs = Make(specs);
+            const std::vector<Prerequisite> prereqs = Make(rows);
             for (std::size_t index = 0; index < n; ++index) {
                 for (bool selected : {false, true}) {
                     const Outcome expected = Recursive(prereqs, index, selected);
