@@ -1,6 +1,5 @@
 #include "install/DirectCommand.h"
 
-#include "prereq/ExpandText.h"
 #include "sys/Path.h"
 
 namespace {
@@ -11,13 +10,13 @@ bool IsWindowsInstallerPackage(const WString& setupPath) {
 
 }  // namespace
 
-DirectCommand BuildDirectCommand(const WString& setupPath, const WString& commandLine) {
-    WString arguments = ExpandText(commandLine, false);
+DirectCommand BuildDirectCommand(const WString& setupPath, const WString& commandLine, TextExpansion expand) {
+    WString arguments = expand(commandLine);
     if (!arguments.empty() && arguments.front() != L' ') arguments.insert(arguments.begin(), L' ');
 
     DirectCommand command;
     if (IsWindowsInstallerPackage(setupPath)) {
-        command.application = ExpandText(L"[SystemFolder]msiexec.exe", false);
+        command.application = expand(L"[SystemFolder]msiexec.exe");
         // msiexec takes the package as an ordinary path; "\\?\UNC\server\..." must become
         // "\\server\..." rather than lose only its first four characters.
         command.commandLine = L" /i \"" + FromExtendedPath(setupPath) + L"\"" + arguments;

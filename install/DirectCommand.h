@@ -1,4 +1,5 @@
 #pragma once
+#include "config/ExpandConfigText.h"
 #include "platform/core/WString.h"
 
 // What CreateProcessW is given when an installer is started directly (the chainer runs as
@@ -13,4 +14,6 @@ struct DirectCommand {
 // runs through msiexec.exe of the system folder: " /i " and the quoted package path, without a
 // long-path prefix, come first. Any other installer is the application itself, prefix kept,
 // and its quoted path and a blank lead the command line.
-DirectCommand BuildDirectCommand(const WString& setupPath, const WString& commandLine);
+// expand stands for this machine's expansion, so that the rules can be tried without it.
+DirectCommand BuildDirectCommand(const WString& setupPath, const WString& commandLine,
+                                 TextExpansion expand = ExpandConfigText);

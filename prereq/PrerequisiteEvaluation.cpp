@@ -3,10 +3,10 @@
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
 #include "download/DownloadLocation.h"
-#include "platform/core/HResultException.h"
 #include "platform/core/Logger.h"
 #include "prereq/OsConditions.h"
 #include "prereq/SearchTypes.h"
+#include "prereq/SelectionPropagation.h"
 
 const wchar_t* StateText(std::int32_t state) {
     switch (state) {
@@ -21,10 +21,6 @@ const wchar_t* StateText(std::int32_t state) {
         case prereq_state::NotSelected: return L"Not selected for install.";
         default: return L"Undefined";
     }
-}
-
-bool MustBeInstalled(std::int32_t state) {
-    return state == prereq_state::FromPackage || state == prereq_state::Download || state == prereq_state::OpenSite;
 }
 
 void EvaluatePrerequisite(ChainerConfig& config, std::size_t index, bool reevaluation) {
@@ -56,30 +52,9 @@ void EvaluatePrerequisite(ChainerConfig& config, std::size_t index, bool reevalu
 }
 
 void SetSelected(ChainerConfig& config, std::size_t index, bool selected) {
-    Prerequisite& prereq = config.PrerequisiteAt(index);
-    if (prereq.IsSelected == selected) return;
-    prereq.IsSelected = selected;
-    if (LoggingEnabled) Logger::WriteLine(L"Prerequisite selected for install:" + prereq.Name);
-
-    // Copies: the recursion below may reach this prerequisite again through a cycle.
-    const WString name = prereq.Name;
-    const WString parentName = prereq.ParentPrereq;
-    for (std::size_t child = 0; child < config.Prerequisites.size(); ++child) {
-        if (child == index) continue;
-        const Prerequisite& candidate = config.Prerequisites[child];
-        if (candidate.State == prereq_state::Unsupported || candidate.ParentPrereq != name) continue;
-        SetSelected(config, child, selected && MustBeInstalled(candidate.State));
-    }
-    if (selected && !parentName.empty()) {
-        std::size_t parent = 0;
-        while (parent < config.Prerequisites.size() && config.Prerequisites[parent].Name != parentName) ++parent;
-        if (parent == config.Prerequisites.size()) ThrowHResult(hresult::Bounds);
-        std::int32_t parentState = config.Prerequisites[parent].State;
-        if (parentState != prereq_state::Found && parentState != prereq_state::Unsupported)
-            SetSelected(config, parent, true);
-    }
-    // A cycle of parents cannot leave the flag changed.
-    config.PrerequisiteAt(index).IsSelected = selected;
+    PropagateSelection(config.Prerequisites, index, selected, [](const Prerequisite& prereq) {
+        if (LoggingEnabled) Logger::WriteLine(L"Prerequisite selected for install:" + prereq.Name);
+    });
 }
 
 namespace {

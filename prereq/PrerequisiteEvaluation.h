@@ -23,7 +23,9 @@ inline constexpr std::int32_t NotEvaluated = 8;
 
 // The text that "Search result:" shows for a state.
 const wchar_t* StateText(std::int32_t state);
-bool MustBeInstalled(std::int32_t state);
+inline bool MustBeInstalled(std::int32_t state) {
+    return state == prereq_state::FromPackage || state == prereq_state::Download || state == prereq_state::OpenSite;
+}
 
 // Decides the prerequisite's State from its system conditions and searches, with its log
 // lines. An unsupported prerequisite stays so. An index outside the list throws E_BOUNDS.

@@ -65,7 +65,22 @@ for pid in $pids; do
 done
 [ -z "$failed" ] || { echo "Wine tests failed in:$failed"; exit 1; }
 
+# The unattended guarantee: the end-to-end cases once more on a virtual display, where a window
+# would really appear; a silent run fails its test when the chainer's process shows one. A Wine
+# session keeps the display (or the lack of one) it started with, so this pass gets its own.
+CHAINER_WINEPREFIX="$PWD/$build/wineprefix"
+WINEPREFIX="$CHAINER_WINEPREFIX"
+export CHAINER_WINEPREFIX WINEPREFIX
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+scripts/in-netns.sh xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wineserver -p && CHAINER_GUI=1 E2E_WATCH_WINDOWS=1 \
+    ctest --test-dir build/debug -R "^e2e_(tests|net)\." --output-on-failure >build/debug/ctest-watch.log 2>&1; status=$?; \
+    wineserver -k; exit $status' || { cat "$build/ctest-watch.log"; echo "the watched end-to-end pass failed"; exit 1; }
+echo "== watched end-to-end pass: $(grep -E 'tests passed' "$build/ctest-watch.log")"
+
 # The decision modules once more, built by the host compiler under the sanitizers.
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
+# Every libFuzzer target for a few seconds from its seeds; scripts/fuzz.sh SECONDS runs them longer.
+scripts/fuzz.sh 5

@@ -3,7 +3,11 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "config/GeneralOptions.h"
+#include "config/IniDocument.h"
 
 namespace e2e {
 
@@ -117,10 +121,65 @@ HANDLE Package::Start(const std::vector<std::wstring>& environment) const {
     return process.hProcess;
 }
 
+namespace {
+
+struct WindowSearch {
+    DWORD processId;
+    std::vector<std::wstring>* windows;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM parameter) {
+    auto& search = *reinterpret_cast<WindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search.processId || !IsWindowVisible(window)) return TRUE;
+    wchar_t className[256] = L"";
+    wchar_t title[256] = L"";
+    GetClassNameW(window, className, 256);
+    GetWindowTextW(window, title, 256);
+    const std::wstring seen = std::wstring(className) + L"|" + title;
+    if (std::find(search.windows->begin(), search.windows->end(), seen) == search.windows->end())
+        search.windows->push_back(seen);
+    return TRUE;
+}
+
+bool IsSilentConfiguration(const std::wstring& iniPath) {
+    IniDocument document;
+    document.Parse(test::ReadUtf16File(iniPath));
+    return LoadGeneralOptions(document).Options.find(L'q') != std::wstring::npos;
+}
+
+}  // namespace
+
+bool WatchingWindows() {
+    wchar_t value[8];
+    return GetEnvironmentVariableW(L"E2E_WATCH_WINDOWS", value, 8) > 0;
+}
+
+DWORD WaitWatchingWindows(HANDLE process, DWORD timeoutMs, std::vector<std::wstring>& windows) {
+    // A window that waits for an answer stays, so a look every 10 ms cannot miss it.
+    constexpr DWORD kSliceMs = 10;
+    WindowSearch search{GetProcessId(process), &windows};
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        const DWORD wait = WaitForSingleObject(process, kSliceMs);
+        EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+        if (wait != WAIT_TIMEOUT || GetTickCount64() >= deadline) return wait;
+    }
+}
+
 RunResult Package::Run(DWORD timeoutMs, const std::vector<std::wstring>& environment) const {
+    const bool watch = WatchingWindows() && IsSilentConfiguration(iniPath());
     HANDLE process = Start(environment);
     RunResult result;
-    if (WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0) {
+    const DWORD wait = watch ? WaitWatchingWindows(process, timeoutMs, result.windows)
+                             : WaitForSingleObject(process, timeoutMs);
+    if (watch) {
+        std::string shown;
+        for (const std::wstring& window : result.windows) shown += " [" + test::WideToUtf8(window) + "]";
+        EXPECT_TRUE(result.windows.empty()) << "a silent run showed windows:" << shown;
+    }
+    if (wait == WAIT_OBJECT_0) {
         result.finished = true;
         GetExitCodeProcess(process, &result.exitCode);
     } else {

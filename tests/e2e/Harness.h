@@ -16,7 +16,18 @@ namespace e2e {
 struct RunResult {
     bool finished = false;  // false: still running at the time limit (the process is ended)
     DWORD exitCode = 0;
+    // Visible top-level windows of the run's own process, while windows are watched (below).
+    std::vector<std::wstring> windows;
 };
+
+// With E2E_WATCH_WINDOWS set (the test command sets it for one pass on a virtual display),
+// Package::Run watches for windows of the chainer's process, and a silent run ("q" in the
+// Options of GeneralOptions) that shows one fails its test: nobody would be there to answer it.
+bool WatchingWindows();
+
+// Waits for the process like WaitForSingleObject, looking every few milliseconds for visible
+// top-level windows that belong to it and adding each new one ("class|title") to `windows`.
+DWORD WaitWatchingWindows(HANDLE process, DWORD timeoutMs, std::vector<std::wstring>& windows);
 
 class Package {
 public:

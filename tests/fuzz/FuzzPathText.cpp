@@ -1,0 +1,35 @@
+// The path text operations on any text.
+#include "sys/Path.h"
+#include "tests/fuzz/FuzzInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const WString path = input.Rest();
+
+    const WString extended = ToExtendedPath(path);
+    FUZZ_CHECK(ToExtendedPath(extended) == extended);
+    if (!HasExtendedPrefix(path)) FUZZ_CHECK(FromExtendedPath(extended) == path);
+    FromExtendedPath(path);
+
+    const std::vector<WString> components = SplitPathComponents(path);
+    FUZZ_CHECK(!components.empty());
+    const WString normalized = NormalizePath(path);
+    FUZZ_CHECK(normalized.size() <= path.size());
+    NormalizePath(normalized);
+
+    const WString folder = FolderOf(path);
+    const WString name = FileNameOf(path);
+    if (path.find(L'\\') == WString::npos) {
+        FUZZ_CHECK(folder.empty() && name == path);
+    } else {
+        FUZZ_CHECK(folder + L"\\" + name == path);
+    }
+    WString withBackslash = path;
+    EnsureTrailingBackslash(withBackslash);
+    FUZZ_CHECK(path.empty() ? withBackslash.empty() : withBackslash.back() == L'\\');
+    HasExtension(path, L"msi");
+    WString slashes = path;
+    ReplaceSlashesWithBackslashes(slashes);
+    FUZZ_CHECK(slashes.size() == path.size() && slashes.find(L'/') == WString::npos);
+    return 0;
+}
