@@ -27,8 +27,6 @@ bool IsLogonRefused(std::uint32_t code) {
     return code == ERROR_INVALID_PASSWORD || code == ERROR_LOGON_FAILURE || code == ERROR_BAD_USERNAME;
 }
 
-bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
-
 std::uint32_t ConnectShare(const WString& folder, const UrlParts& parts) {
     AddConnectionFn add = AddConnection();
     if (!add) return ERROR_PROC_NOT_FOUND;
@@ -45,24 +43,6 @@ std::uint32_t ConnectShare(const WString& folder, const UrlParts& parts) {
 }
 
 }  // namespace
-
-WString FileSourcePath(const UrlParts& parts) {
-    // Wine puts the whole of "file://\\server\share\x" into the host.
-    WString path = parts.path.empty() && parts.host.starts_with(L"\\\\") ? parts.host : parts.path;
-    ReplaceSlashesWithBackslashes(path);
-    // "/C:/dir/x" and the old "/C|/dir/x".
-    if (path.size() >= 3 && path[0] == L'\\' && IsDriveLetter(path[1]) && (path[2] == L':' || path[2] == L'|')) {
-        path.erase(0, 1);
-        path[1] = L':';
-        return path;
-    }
-    // "file:///\\server\share\x": one slash too many in front of the share.
-    if (path.starts_with(L"\\\\\\")) path.erase(0, 1);
-    if (path.starts_with(L"\\\\")) return path;
-    const bool localHost = parts.host.empty() || parts.host == L"localhost";
-    if (!localHost && path.starts_with(L"\\")) return L"\\\\" + parts.host + path;
-    return path;
-}
 
 std::uint32_t CheckFileSource(ProgressSink* sink, const WString& url, const UrlParts& parts,
                               const WString& sourcePath, std::uint32_t& total) {

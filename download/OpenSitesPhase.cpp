@@ -6,7 +6,7 @@
 #include "app/InteractiveMode.h"
 #include "config/ChainerConfig.h"
 #include "download/LaunchSite.h"
-#include "download/MaskUrlPassword.h"
+#include "download/UrlParts.h"
 #include "platform/core/FormatText.h"
 #include "platform/core/Logger.h"
 #include "prereq/PrerequisiteEvaluation.h"
@@ -44,7 +44,7 @@ void RunOpenSitesPhase(InstallSession& session, ProgressSink* sink) {
         }
         // Normally the progress dialog; the box below belongs to it.
         HWND owner = ::GetForegroundWindow();
-        if (LoggingEnabled) Logger::WriteLine(L"Launching URL:" + MaskUrlPassword(prereq.Location));
+        if (LoggingEnabled) Logger::WriteLine(L"Launching URL:" + UrlForDisplay(prereq.Location));
         LaunchSite(prereq.Location);
         if (sink && InteractiveMode)
             ::MessageBoxW(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);

@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "sys/Path.h"
+
 namespace {
 
 int HexValue(wchar_t c) {
@@ -16,6 +18,8 @@ bool StartsWithNoCase(const WString& text, const wchar_t* prefix) {
         if (i >= text.size() || std::towlower(text[i]) != std::towlower(prefix[i])) return false;
     return true;
 }
+
+bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 }  // namespace
 
@@ -49,10 +53,32 @@ WString UrlForDisplay(const WString& url) {
     size_t at = url.rfind(L'@', authorityEnd - 1);
     if (at == WString::npos || at < authority) return url;
     size_t colon = url.find(L':', authority);
-    if (colon == WString::npos || colon > at) return url;
+    // No password, or an empty one: nothing to hide.
+    if (colon == WString::npos || colon > at || colon + 1 == at) return url;
     return url.substr(0, colon + 1) + L"***" + url.substr(at);
 }
 
 bool IsUnauthenticatedUrl(const WString& url) {
     return StartsWithNoCase(url, L"http://") || StartsWithNoCase(url, L"ftp://");
+}
+
+WString FileSourcePath(const UrlParts& parts) {
+    // Wine puts the whole of "file://\\server\share\x" into the host.
+    WString path = parts.path.empty() && parts.host.starts_with(L"\\\\") ? parts.host : parts.path;
+    ReplaceSlashesWithBackslashes(path);
+    // "/C:/dir/x" and the old "/C|/dir/x".
+    if (path.size() >= 3 && path[0] == L'\\' && IsDriveLetter(path[1]) && (path[2] == L':' || path[2] == L'|')) {
+        path.erase(0, 1);
+        path[1] = L':';
+        return path;
+    }
+    // "file:///\\server\share\x": one slash too many in front of the share.
+    if (path.starts_with(L"\\\\\\")) path.erase(0, 1);
+    if (path.starts_with(L"\\\\")) return path;
+    const bool localHost = parts.host.empty() || parts.host == L"localhost";
+    if (!localHost && path.starts_with(L"\\")) {
+        path = L"\\\\" + parts.host + path;
+        ReplaceSlashesWithBackslashes(path);
+    }
+    return path;
 }

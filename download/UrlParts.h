@@ -33,6 +33,11 @@ WString PercentDecode(const WString& text);
 // Empty for any other path (also for "\\?\" forms).
 WString ShareHostOf(const WString& path);
 
+// The file a "file" URL names, as a Windows path: "C:\dir\x.exe" or "\\server\share\x.exe".
+// WinINet on Windows gives such a path already; Wine leaves the URL's own form
+// ("/C:/dir/x.exe", host "server" with "/share/x.exe"), which is turned into the same.
+WString FileSourcePath(const UrlParts& parts);
+
 // The address as it may be shown or logged: a password in it is written as "***".
 WString UrlForDisplay(const WString& url);
 

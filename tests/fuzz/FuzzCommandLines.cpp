@@ -23,7 +23,10 @@ public:
         folder = g_answer;
         return true;
     }
-    WString EnvironmentVariable(const WString&) const override { return g_answer; }
+    bool EnvironmentVariable(const WString&, WString& value) const override {
+        value = g_answer;
+        return true;
+    }
     WString RegistryValue(const WString&) const override { return g_answer; }
 };
 

@@ -7,15 +7,17 @@ namespace {
 
 class InputResolver : public ReferenceResolver {
 public:
-    InputResolver(WString answer, bool folderKnown) : answer_(std::move(answer)), folderKnown_(folderKnown) {}
+    InputResolver(WString answer, bool folderKnown, bool variableSet)
+        : answer_(std::move(answer)), folderKnown_(folderKnown), variableSet_(variableSet) {}
     bool FolderProperty(const WString& name, WString& folder) const override {
         asked += L"[" + name + L"]";
         folder = answer_;
         return folderKnown_;
     }
-    WString EnvironmentVariable(const WString& name) const override {
+    bool EnvironmentVariable(const WString& name, WString& value) const override {
         asked += L"%" + name + L"%";
-        return answer_;
+        value = answer_;
+        return variableSet_;
     }
     WString RegistryValue(const WString& path) const override {
         asked += L"!" + path + L"!";
@@ -26,6 +28,7 @@ public:
 private:
     WString answer_;
     bool folderKnown_;
+    bool variableSet_;
 };
 
 }  // namespace
@@ -37,12 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = input.Byte();
     const bool folderKnown = flags & 1;
     const bool keepUnset = flags & 2;
+    const bool variableSet = flags & 4;
 
-    InputResolver resolver(answer, folderKnown);
+    InputResolver resolver(answer, folderKnown, variableSet);
     const WString expanded = ExpandReferences(text, resolver, keepUnset);
     // What a replacement brings in is never scanned: the same references are asked for
     // whatever the answers hold.
-    InputResolver plain(L"", folderKnown);
+    InputResolver plain(L"", folderKnown, variableSet);
     ExpandReferences(text, plain, keepUnset);
     FUZZ_CHECK(plain.asked == resolver.asked);
     // Without references the text stays as it is.

@@ -72,6 +72,15 @@ TEST(UrlParts, ShownAddressesHideThePassword) {
         {L"http://host/a@b:c", L"http://host/a@b:c"},
         {L"https://host:8443/x?u=a:b@c", L"https://host:8443/x?u=a:b@c"},
         {L"no scheme:pw@x", L"no scheme:pw@x"},
+        {L"ftp://user:secret@host:21/a?b#c", L"ftp://user:***@host:21/a?b#c"},
+        {L"https://user:se@cr:et@host", L"https://user:***@host"},  // an unencoded "@" in the password
+        {L"http://user:secret@host?q=a:b@c", L"http://user:***@host?q=a:b@c"},
+        {L"http://user@host:8080/a", L"http://user@host:8080/a"},  // no password, a port
+        {L"http://user:@host/a", L"http://user:@host/a"},          // an empty password
+        {L"http://host:8080/path@x:y", L"http://host:8080/path@x:y"},
+        {L"", L""},
+        {L"http://", L"http://"},
+        {L"http://:pw@host", L"http://:***@host"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(test::WideToUtf8(c.url));
