@@ -78,7 +78,8 @@ TEST_F(RecorderFixture, ShellOpenAndWaitWithoutParametersPassesNone) {
 TEST(ProcessExecution, ShellOpenAndWaitTakesExtendedSharePaths) {
     std::wstring uncFolder = test::WineUncFolder();
     if (uncFolder.empty()) GTEST_SKIP() << "needs Wine's folder for UNC servers";
-    bool uncFolderMade = CreateDirectoryW(uncFolder.c_str(), nullptr) != FALSE;
+    // Kept afterwards: tests in other binaries make their servers in it at the same time.
+    CreateDirectoryW(uncFolder.c_str(), nullptr);
     std::wstring server = L"hproc" + std::to_wstring(GetCurrentProcessId());
     std::wstring serverFolder = uncFolder + L"\\" + server;
     ASSERT_TRUE(CreateDirectoryW(serverFolder.c_str(), nullptr));
@@ -89,7 +90,6 @@ TEST(ProcessExecution, ShellOpenAndWaitTakesExtendedSharePaths) {
     EXPECT_TRUE(ShellOpenAndWait(L"\\\\?\\UNC\\" + server + L"\\share\\rec.exe", L"--exit 5", L"", true, &code));
     EXPECT_EQ(code, 5u);
     test::RemoveTree(serverFolder);
-    if (uncFolderMade) RemoveDirectoryW(uncFolder.c_str());
 }
 
 TEST(ProcessExecution, ShellOpenAndWaitOfAMissingFileGivesTheShellError) {

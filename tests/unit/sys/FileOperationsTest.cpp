@@ -231,7 +231,8 @@ TEST(CreateDirectoriesTest, UncPathsGoOnPastLevelsThatCannotBeCreated) {
     }
     std::wstring uncFolder = test::WineUncFolder();
     if (uncFolder.empty()) GTEST_SKIP() << "needs Wine's folder for UNC servers";
-    bool uncFolderMade = CreateDirectoryW(uncFolder.c_str(), nullptr) != FALSE;
+    // Kept afterwards: tests in other binaries make their servers in it at the same time.
+    CreateDirectoryW(uncFolder.c_str(), nullptr);
     std::wstring server = L"hsys" + std::to_wstring(GetCurrentProcessId());
     std::wstring serverFolder = uncFolder + L"\\" + server;
     ASSERT_TRUE(CreateDirectoryW(serverFolder.c_str(), nullptr));
@@ -245,7 +246,6 @@ TEST(CreateDirectoriesTest, UncPathsGoOnPastLevelsThatCannotBeCreated) {
         EXPECT_TRUE(IsFolder(share + L"\\b"));
     }
     test::RemoveTree(serverFolder);
-    if (uncFolderMade) RemoveDirectoryW(uncFolder.c_str());
 }
 
 TEST(RemoveFolderAndParentsTest, RemovesEmptyFoldersUpToTheStopFolder) {
