@@ -10,14 +10,18 @@ bool RebootMachine(bool silent, bool& refused) {
     if (!silent) {
         WString text = LoadResourceString(IDS_REBOOT_PROMPT);
         WString caption = LoadResourceString(IDS_CONFIRMATION);
-        const int answer =
-            ::MessageBoxW(::GetForegroundWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION);
+        const HWND owner = ::GetForegroundWindow();
+        int answer = ::MessageBoxW(owner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION);
+        // The window in front may be gone by the time the prompt is made (a box that was just
+        // answered): the question is asked all the same, without an owner.
+        if (answer == 0 && owner && ::GetLastError() == ERROR_INVALID_WINDOW_HANDLE)
+            answer = ::MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION);
         if (answer == IDNO) {
             refused = true;
             return false;
         }
-        // A prompt that could not be shown (no desktop, an owner that has just gone) is no
-        // consent to a forced restart: the restart stays required and is not carried out.
+        // A prompt that could not be shown (no desktop) is no consent to a forced restart: the
+        // restart stays required and is not carried out.
         if (answer != IDYES) return false;
     }
     KernelHandle token;

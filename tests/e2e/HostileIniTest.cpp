@@ -27,7 +27,9 @@ std::wstring LogPathFor(const Package& package) {
     const std::wstring memory = L"Z:\\dev\\shm";
     const DWORD attributes = GetFileAttributesW(memory.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return package.path(L"run.log");
-    return memory + L"\\chainer-hostile-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    // Shared by the prefixes of the test command's matrix, whose process ids can be the same.
+    return memory + L"\\chainer-hostile-" + test::WinePrefixName() + L"-" + std::to_wstring(GetCurrentProcessId()) +
+           L".log";
 }
 
 class HostileIniTest : public ::testing::Test {

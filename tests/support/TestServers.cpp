@@ -38,11 +38,7 @@ std::wstring TestServers::Url(const std::wstring& scheme, int port, const std::w
 
 std::wstring NetFixtureFolder() {
     // One fixture per prefix (scripts/test-servers.sh), named after the prefix the test runs in.
-    wchar_t prefix[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
-    std::wstring name = length > 0 && length < MAX_PATH ? std::wstring(prefix, length) : L"wineprefix";
-    while (!name.empty() && name.back() == L'/') name.pop_back();
-    return BinaryFolder() + L"\\netfixture-" + name.substr(name.rfind(L'/') + 1);
+    return BinaryFolder() + L"\\netfixture-" + WinePrefixName();
 }
 
 ::testing::AssertionResult UseTestServers(TestServers& servers) {

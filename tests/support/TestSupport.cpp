@@ -146,6 +146,14 @@ DWORD RunCommand(const std::wstring& commandLine, DWORD timeoutMs) {
 
 DWORD RunMsiexec(const std::wstring& arguments) { return RunCommand(L"msiexec.exe " + arguments); }
 
+std::wstring WinePrefixName() {
+    wchar_t prefix[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
+    std::wstring name = length > 0 && length < MAX_PATH ? std::wstring(prefix, length) : L"wineprefix";
+    while (!name.empty() && name.back() == L'/') name.pop_back();
+    return name.substr(name.rfind(L'/') + 1);
+}
+
 std::wstring WineUncFolder() {
     wchar_t prefix[MAX_PATH];
     DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);

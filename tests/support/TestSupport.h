@@ -50,6 +50,9 @@ DWORD RunMsiexec(const std::wstring& arguments);
 // Wine's folder that stands for the network: a folder <server>\<share> made inside it is
 // reachable as \\<server>\<share>. Empty outside Wine.
 std::wstring WineUncFolder();
+// The name of the Wine prefix this test runs in ("wineprefix-win10"): what tells apart the runs
+// of the test command's OS matrix in places they share (the host's memory file system).
+std::wstring WinePrefixName();
 
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
