@@ -49,24 +49,30 @@ private:
     KernelHandle event_;
 };
 
-HRESULT CreateUri(const WString& text, ComPtr<IInspectable>& uri) {
+struct InstallCall {
+    const RuntimeActivation& activation;
+    const WString& path;
+};
+
+HRESULT CreateUri(const RuntimeActivation& activation, const WString& text, ComPtr<IInspectable>& uri) {
     ComPtr<deployment::IUriRuntimeClassFactory> factory;
-    HRESULT hr = GetActivationFactory(deployment::kUriClass, deployment::kIidUriRuntimeClassFactory,
-                                      factory.putVoid());
+    HRESULT hr = activation.GetFactory(deployment::kUriClass, deployment::kIidUriRuntimeClassFactory,
+                                       factory.putVoid());
     if (FAILED(hr)) return hr;
+    if (!factory) return E_POINTER;
     HString uriText;
     if (FAILED(hr = HString::Create(text, uriText))) return hr;
     return factory->CreateUri(uriText.get(), uri.put());
 }
 
 HRESULT InstallOnThread(void* context) {
-    const WString& path = *static_cast<const WString*>(context);
+    const InstallCall& call = *static_cast<const InstallCall*>(context);
     ComPtr<deployment::IPackageManager> manager;
-    HRESULT hr = ActivateInstance(deployment::kPackageManagerClass, deployment::kIidPackageManager,
-                                  manager.putVoid());
+    HRESULT hr = ActivateInstance(call.activation, deployment::kPackageManagerClass,
+                                  deployment::kIidPackageManager, manager.putVoid());
     if (FAILED(hr)) return hr;
     ComPtr<IInspectable> uri;
-    if (FAILED(hr = CreateUri(path, uri))) return hr;
+    if (FAILED(hr = CreateUri(call.activation, call.path, uri))) return hr;
     ComPtr<deployment::IDeploymentOperation> operation;
     hr = manager->AddPackageAsync(uri.get(), nullptr, deployment::kDeploymentOptionsNone, operation.put());
     if (FAILED(hr)) return hr;
@@ -101,8 +107,13 @@ HRESULT AwaitDeployment(deployment::IDeploymentOperation* operation) {
 }
 
 bool InstallPackageFile(const WString& packagePath, HRESULT* failure) {
-    WString path = ToExtendedPath(packagePath);
-    const HRESULT hr = RunOnMtaThread(InstallOnThread, &path);
+    return InstallPackageFile(SystemActivation(), packagePath, failure);
+}
+
+bool InstallPackageFile(const RuntimeActivation& activation, const WString& packagePath, HRESULT* failure) {
+    const WString path = ToExtendedPath(packagePath);
+    InstallCall call{activation, path};
+    const HRESULT hr = RunOnMtaThread(InstallOnThread, &call);
     if (failure) *failure = SUCCEEDED(hr) ? S_OK : hr;
     return SUCCEEDED(hr);
 }

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "install/DeploymentInterfaces.h"
+#include "install/WinRtActivation.h"
 #include "platform/core/WString.h"
 
 // Installs an MSIX or AppX package file (.msix, .msixbundle, .appx) for the current user through
@@ -10,6 +11,9 @@
 // time-out. Every failure (apartment, activation, a path that makes no address, the deployment
 // itself, a cancelled operation) gives false; failure, when given, receives its HRESULT.
 bool InstallPackageFile(const WString& packagePath, HRESULT* failure = nullptr);
+// The same through the given activation; the one above passes SystemActivation().
+bool InstallPackageFile(const RuntimeActivation& activation, const WString& packagePath,
+                        HRESULT* failure = nullptr);
 
 // Waits for a started deployment to end, then asks for its results and its status: S_OK only
 // when the status is Completed; otherwise the failure of GetResults, the operation's error code,

@@ -9,7 +9,8 @@
 namespace {
 
 struct FindCall {
-    PackageQuery query;
+    const RuntimeActivation& activation;
+    const PackageQuery& query;
     WString version;
 };
 
@@ -39,8 +40,8 @@ WString VersionText(const deployment::PackageVersion& packageVersion) {
 HRESULT FindOnThread(void* context) {
     FindCall& call = *static_cast<FindCall*>(context);
     ComPtr<deployment::IPackageManager> manager;
-    HRESULT hr = ActivateInstance(deployment::kPackageManagerClass, deployment::kIidPackageManager,
-                                  manager.putVoid());
+    HRESULT hr = ActivateInstance(call.activation, deployment::kPackageManagerClass,
+                                  deployment::kIidPackageManager, manager.putVoid());
     if (FAILED(hr)) return hr;
     ComPtr<deployment::IPackageIterable> packages;
     // The empty security identifier names the current user.
@@ -51,10 +52,18 @@ HRESULT FindOnThread(void* context) {
 }  // namespace
 
 WString MsixFinder::Find(const WString& name, const WString& publisher, const WString& architecture) {
-    FindCall call{{name, publisher, architecture}, WString()};
+    WString version;
     // Whatever failed on the thread, the answer is "not found".
-    if (FAILED(RunOnMtaThread(FindOnThread, &call))) return WString();
-    return call.version;
+    if (FAILED(MsixFinder(SystemActivation()).FindVersion({name, publisher, architecture}, version)))
+        return WString();
+    return version;
+}
+
+HRESULT MsixFinder::FindVersion(const PackageQuery& query, WString& version) const {
+    FindCall call{activation_, query, WString()};
+    const HRESULT hr = RunOnMtaThread(FindOnThread, &call);
+    version = SUCCEEDED(hr) ? call.version : WString();
+    return hr;
 }
 
 HRESULT MsixFinder::FindInPackages(deployment::IPackageIterable* packages, const PackageQuery& query,

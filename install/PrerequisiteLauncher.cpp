@@ -12,6 +12,7 @@
 #include "install/InstallPackageFile.h"
 #include "install/ProcessExecution.h"
 #include "install/QuietCommandLine.h"
+#include "install/WinRtActivation.h"
 #include "platform/core/DecimalText.h"
 #include "platform/core/ExceptionHandling.h"
 #include "platform/core/HResultException.h"
@@ -34,6 +35,7 @@ bool IsDeploymentPackage(const WString& normalizedPath) {
 // What the deployment thread is given and hands back; an exception it raises is carried over
 // to the launching thread, which rethrows it there.
 struct DeploymentRun {
+    const RuntimeActivation* activation = nullptr;
     const WString* packagePath = nullptr;
     bool succeeded = false;
     std::exception_ptr failure;
@@ -42,7 +44,7 @@ struct DeploymentRun {
 DWORD WINAPI Deploy(void* parameter) {
     auto* run = static_cast<DeploymentRun*>(parameter);
     try {
-        run->succeeded = InstallPackageFile(*run->packagePath);
+        run->succeeded = InstallPackageFile(*run->activation, *run->packagePath);
     } catch (...) {
         run->failure = std::current_exception();
     }
@@ -56,8 +58,9 @@ DWORD WINAPI DeploymentThread(void* parameter) { return InstallCrashHooks(Deploy
 }
 
 // The deployment waits on a thread of its own, so it runs on a fresh thread joined at once.
-bool DeployOnOwnThread(const WString& packagePath) {
+bool DeployOnOwnThread(const RuntimeActivation& activation, const WString& packagePath) {
     DeploymentRun run;
+    run.activation = &activation;
     run.packagePath = &packagePath;
     KernelHandle thread(::CreateThread(nullptr, 0, DeploymentThread, &run, 0, nullptr));
     if (!thread) ThrowLastError();
@@ -74,7 +77,11 @@ bool NeedsPause(std::uint32_t returnCode) {
 }  // namespace
 
 PrerequisiteLauncher::PrerequisiteLauncher(InterbootContext& retValueStore, InstallSession& installSession)
-    : retValueStore_(retValueStore), installSession_(installSession) {}
+    : PrerequisiteLauncher(retValueStore, installSession, SystemActivation()) {}
+
+PrerequisiteLauncher::PrerequisiteLauncher(InterbootContext& retValueStore, InstallSession& installSession,
+                                           const RuntimeActivation& activation)
+    : retValueStore_(retValueStore), installSession_(installSession), activation_(activation) {}
 
 void PrerequisiteLauncher::AddItem(const WString& setupPath, const WString& commandLine,
                                    const Prerequisite& prerequisite, std::int32_t rebootMode,
@@ -104,7 +111,7 @@ bool PrerequisiteLauncher::LaunchWith(std::size_t index, bool asLocalSystem) {
 
     bool started = false;
     if (IsDeploymentPackage(normalizedPath)) {
-        item.returnCode = DeployOnOwnThread(normalizedPath) ? 0 : kDeploymentFailed;
+        item.returnCode = DeployOnOwnThread(activation_, normalizedPath) ? 0 : kDeploymentFailed;
         started = item.returnCode == 0;
     } else if (FolderExists(normalizedPath)) {
         // The shell would open a folder in a window and, under Wine, wait for that window to

@@ -8,6 +8,7 @@
 
 class InstallSession;
 class InterbootContext;
+class RuntimeActivation;
 struct Prerequisite;
 
 // The launch list of the install phase and the start of one installer: MSIX and AppX packages
@@ -38,6 +39,11 @@ public:
     bool rebootRequired = false;
 
 protected:
+    // Packages deployed through the given activation instead of the system's: tests reach a
+    // deployment service through a subclass, because Wine has none.
+    PrerequisiteLauncher(InterbootContext& retValueStore, InstallSession& installSession,
+                         const RuntimeActivation& activation);
+
     // Launch with the account decided by the caller: tests reach the LocalSystem path through a
     // subclass, because no test account is LocalSystem.
     bool LaunchWith(std::size_t index, bool asLocalSystem);
@@ -45,5 +51,6 @@ protected:
 private:
     InterbootContext& retValueStore_;
     InstallSession& installSession_;
+    const RuntimeActivation& activation_;
     std::vector<LaunchItem> items_;
 };

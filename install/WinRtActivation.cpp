@@ -5,6 +5,8 @@
 #include "install/DeploymentInterfaces.h"
 #include "install/HString.h"
 
+namespace {
+
 HRESULT GetActivationFactory(const wchar_t* className, REFIID iid, void** factory) {
     *factory = nullptr;
     const CombaseLibrary& combase = Combase();
@@ -15,11 +17,26 @@ HRESULT GetActivationFactory(const wchar_t* className, REFIID iid, void** factor
     return combase.getActivationFactory(classId.get(), iid, factory);
 }
 
-HRESULT ActivateInstance(const wchar_t* className, REFIID iid, void** instance) {
+class CombaseActivation final : public RuntimeActivation {
+public:
+    HRESULT GetFactory(const wchar_t* className, REFIID iid, void** factory) const override {
+        return GetActivationFactory(className, iid, factory);
+    }
+};
+
+const CombaseActivation kCombaseActivation;
+
+}  // namespace
+
+const RuntimeActivation& SystemActivation() { return kCombaseActivation; }
+
+HRESULT ActivateInstance(const RuntimeActivation& activation, const wchar_t* className, REFIID iid,
+                         void** instance) {
     *instance = nullptr;
     ComPtr<IActivationFactory> factory;
-    HRESULT hr = GetActivationFactory(className, deployment::kIidActivationFactory, factory.putVoid());
+    HRESULT hr = activation.GetFactory(className, deployment::kIidActivationFactory, factory.putVoid());
     if (FAILED(hr)) return hr;
+    if (!factory) return E_POINTER;
     ComPtr<IInspectable> inspectable;
     hr = factory->ActivateInstance(inspectable.put());
     if (FAILED(hr)) return hr;

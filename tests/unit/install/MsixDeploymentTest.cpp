@@ -13,6 +13,7 @@
 #include "install/MtaThread.h"
 #include "platform/core/HResultException.h"
 #include "support/TestSupport.h"
+#include "sys/Path.h"
 #include "unit/install/MsixFakes.h"
 
 namespace {
@@ -169,6 +170,142 @@ TEST(MtaThread, GivesTheWorkCodeAndContainsWhatItThrows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Hex(RunOnMtaThread(c.work, nullptr)), Hex(c.expected));
+    }
+}
+
+// The package search past activation: each step of the fake service can fail, and every failure
+// is the empty text with that step's code, no object left alive and the caller's apartment kept.
+TEST(MsixFinderService, FindsTheVersionPastActivationAndContainsEveryFailure) {
+    constexpr HRESULT kEnumerationFailure = static_cast<HRESULT>(0x80073D05);
+    const std::vector<fakes::PackageEntry> installed = {
+        {L"Contoso.Other", L"CN=Contoso", deployment::ArchitectureX64, {9, 0, 0, 0}},
+        {L"Contoso.App", L"CN=Contoso", deployment::ArchitectureX64, {1, 2, 3, 0}},
+    };
+    auto script = [&](auto change) {
+        fakes::ServiceScript s;
+        s.installed = installed;
+        change(s);
+        return s;
+    };
+    const struct {
+        const char* name;
+        fakes::ServiceScript script;
+        PackageQuery query;
+        HRESULT expected;
+        const wchar_t* version;
+        bool enumerated;
+    } cases[] = {
+        {"found", script([](auto&) {}), {L"Contoso.App", L"CN=Contoso", L"x64"}, S_OK, L"1.2.3", true},
+        {"not installed", script([](auto&) {}), {L"Contoso.App", L"", L"arm64"}, S_OK, L"", true},
+        {"nothing installed", script([](auto& s) { s.installed.clear(); }), {L"Contoso.App", L"", L""}, S_OK, L"",
+         true},
+        {"class not registered", script([](auto& s) { s.managerFactory = REGDB_E_CLASSNOTREG; }),
+         {L"Contoso.App", L"", L""}, REGDB_E_CLASSNOTREG, L"", false},
+        {"activation fails", script([](auto& s) { s.activateManager = E_OUTOFMEMORY; }), {L"Contoso.App", L"", L""},
+         E_OUTOFMEMORY, L"", false},
+        {"instance is no package manager", script([](auto& s) { s.managerIsPackageManager = false; }),
+         {L"Contoso.App", L"", L""}, E_NOINTERFACE, L"", false},
+        {"enumeration refused", script([](auto& s) { s.findPackages = kEnumerationFailure; }),
+         {L"Contoso.App", L"", L""}, kEnumerationFailure, L"", true},
+        {"a package cannot be read", script([](auto& s) { s.installed[0].idFails = true; }),
+         {L"Contoso.App", L"", L""}, E_ACCESSDENIED, L"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int liveBefore = fakes::liveObjects;
+        fakes::Service service(c.script);
+        WString version = L"stale";
+        HRESULT hr = E_UNEXPECTED;
+        DWORD callerThread = 0;
+        OnSingleThreadedApartment([&] {
+            callerThread = GetCurrentThreadId();
+            hr = MsixFinder(service).FindVersion(c.query, version);
+        });
+        EXPECT_EQ(Hex(hr), Hex(c.expected));
+        EXPECT_EQ(version, c.version);
+        const fakes::ServiceRecord& seen = service.record;
+        ASSERT_EQ(seen.factoriesAsked.size(), 1u);
+        EXPECT_EQ(seen.factoriesAsked[0], deployment::kPackageManagerClass);
+        EXPECT_EQ(seen.activationApartment, APTTYPE_MTA);
+        EXPECT_NE(seen.activationThread, callerThread);
+        // The current user's packages, named by the empty security identifier.
+        EXPECT_EQ(seen.findPackagesCalls, c.enumerated ? 1 : 0);
+        EXPECT_FALSE(seen.userSidGiven);
+        EXPECT_EQ(fakes::LiveObjectsAfterSettling(liveBefore), liveBefore);
+    }
+}
+
+// The package installation past activation: only a completed operation succeeds; every other
+// ending, and a failure at any step before it, is false with that step's code.
+TEST(MsixDeploymentService, OnlyACompletedDeploymentSucceedsAndEveryStepCanFail) {
+    constexpr HRESULT kInvalidPackage = static_cast<HRESULT>(0x80073CF0);
+    constexpr HRESULT kDeploymentBlocked = static_cast<HRESULT>(0x80073D01);
+    auto script = [](auto change) {
+        fakes::ServiceScript s;
+        change(s);
+        return s;
+    };
+    const struct {
+        const char* name;
+        fakes::ServiceScript script;
+        HRESULT expected;
+        int factoriesAsked;  // package manager, then Uri
+        bool deploymentStarted;
+    } cases[] = {
+        {"completed", script([](auto&) {}), S_OK, 2, true},
+        {"completed later on another thread", script([](auto& s) { s.deployment.completeLater = true; }), S_OK, 2,
+         true},
+        {"class not registered", script([](auto& s) { s.managerFactory = REGDB_E_CLASSNOTREG; }),
+         REGDB_E_CLASSNOTREG, 1, false},
+        {"activation fails", script([](auto& s) { s.activateManager = E_ACCESSDENIED; }), E_ACCESSDENIED, 1, false},
+        {"instance is no package manager", script([](auto& s) { s.managerIsPackageManager = false; }),
+         E_NOINTERFACE, 1, false},
+        {"no Uri class", script([](auto& s) { s.uriFactory = REGDB_E_CLASSNOTREG; }), REGDB_E_CLASSNOTREG, 2,
+         false},
+        {"path makes no Uri", script([](auto& s) { s.createUri = E_INVALIDARG; }), E_INVALIDARG, 2, false},
+        {"deployment call refused", script([](auto& s) { s.addPackage = kDeploymentBlocked; }), kDeploymentBlocked,
+         2, true},
+        {"ended with an error",
+         script([&](auto& s) { s.deployment = {Error, kInvalidPackage, S_OK, kInvalidPackage, false, L"bad"}; }),
+         kInvalidPackage, 2, true},
+        {"ended with an error later",
+         script([&](auto& s) { s.deployment = {Error, kInvalidPackage, S_OK, kInvalidPackage, true, L"bad"}; }),
+         kInvalidPackage, 2, true},
+        {"cancelled", script([](auto& s) { s.deployment.status = Canceled; }), E_ABORT, 2, true},
+        {"results fail", script([&](auto& s) { s.deployment.getResultsResult = kInvalidPackage; }),
+         kInvalidPackage, 2, true},
+    };
+    test::TempFolder folder{L"msixfake"};
+    const WString shortPath = folder / L"app.msix";
+    const WString longPath = folder.path() + L"\\" + WString(250, L'd') + L"\\app.msixbundle";
+    for (const auto& c : cases) {
+        for (const WString& path : {shortPath, longPath}) {
+            SCOPED_TRACE(std::string(c.name) + (path == shortPath ? ", short path" : ", long path"));
+            const int liveBefore = fakes::liveObjects;
+            fakes::Service service(c.script);
+            HRESULT failure = E_UNEXPECTED;
+            bool installed = true;
+            OnSingleThreadedApartment([&] { installed = InstallPackageFile(service, path, &failure); });
+            EXPECT_EQ(installed, SUCCEEDED(c.expected));
+            EXPECT_EQ(Hex(failure), Hex(c.expected));
+
+            const fakes::ServiceRecord& seen = service.record;
+            ASSERT_EQ(seen.factoriesAsked.size(), static_cast<size_t>(c.factoriesAsked));
+            EXPECT_EQ(seen.factoriesAsked[0], deployment::kPackageManagerClass);
+            if (c.factoriesAsked > 1) {
+                EXPECT_EQ(seen.factoriesAsked[1], deployment::kUriClass);
+            }
+            EXPECT_EQ(seen.activationApartment, APTTYPE_MTA);
+            EXPECT_EQ(seen.addPackageCalls, c.deploymentStarted ? 1 : 0);
+            if (c.deploymentStarted) {
+                // The Uri is made from the long-path form; no dependencies, no options.
+                EXPECT_EQ(seen.uriText, ToExtendedPath(path));
+                EXPECT_EQ(seen.uriText.starts_with(L"\\\\?\\"), path == longPath);
+                EXPECT_FALSE(seen.dependenciesGiven);
+                EXPECT_EQ(seen.deploymentOptions, deployment::kDeploymentOptionsNone);
+            }
+            EXPECT_EQ(fakes::LiveObjectsAfterSettling(liveBefore), liveBefore);
+        }
     }
 }
 

@@ -12,7 +12,10 @@
 #include "install/PrerequisiteLauncher.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/HResultException.h"
+#include "platform/core/Logger.h"
+#include "platform/core/SystemMessageText.h"
 #include "support/TestSupport.h"
+#include "unit/install/MsixFakes.h"
 
 namespace {
 
@@ -21,6 +24,9 @@ class TestLauncher : public PrerequisiteLauncher {
 public:
     using PrerequisiteLauncher::LaunchWith;
     using PrerequisiteLauncher::PrerequisiteLauncher;
+    // Packages go to a fake deployment service: Wine has none.
+    TestLauncher(InterbootContext& store, InstallSession& session, const RuntimeActivation& service)
+        : PrerequisiteLauncher(store, session, service) {}
 };
 
 // A launcher on an interboot key of the test's own (tests run in parallel), and a folder with
@@ -188,6 +194,74 @@ TEST_F(LauncherTest, OnlyPackageExtensionsTakeTheDeploymentPath) {
     // The account does not matter for a package.
     EXPECT_FALSE(launcher_.Launch(Add(folder_ / L"a.msix", L"", L"SHELL_MSIX")));
     EXPECT_EQ(Stored(L"SHELL_MSIX"), "1627");
+}
+
+// Past activation, with a deployment service that ends each way: 0 only for a completed
+// deployment, 1627 for every failure, logged with the system's text for 1627 (never the service's
+// own words) and stored like any other return code.
+TEST_F(LauncherTest, APackageDeploymentGivesZeroOr1627AndLogsIt) {
+    auto script = [](auto change) {
+        fakes::ServiceScript s;
+        s.deployment.errorText = L"the service's own words";
+        change(s);
+        return s;
+    };
+    const struct {
+        const char* name;
+        fakes::ServiceScript script;
+        std::uint32_t returnCode;
+    } cases[] = {
+        {"completed", script([](auto&) {}), 0},
+        {"class not registered", script([](auto& s) { s.managerFactory = REGDB_E_CLASSNOTREG; }), 1627},
+        {"path makes no Uri", script([](auto& s) { s.createUri = E_INVALIDARG; }), 1627},
+        {"deployment call refused", script([](auto& s) { s.addPackage = E_ACCESSDENIED; }), 1627},
+        {"ended with an error",
+         script([](auto& s) {
+             s.deployment.status = Error;
+             s.deployment.errorCode = s.deployment.getResultsResult = static_cast<HRESULT>(0x80073CF3);
+         }),
+         1627},
+        {"cancelled", script([](auto& s) { s.deployment.status = Canceled; }), 1627},
+    };
+    const bool savedLoggingEnabled = LoggingEnabled;
+    LoggingEnabled = true;
+    // Takes effect unless an earlier test of this process opened the log; the lines are read
+    // from wherever it is.
+    Logger::SetLogFile(folder_ / L"launch.log");
+    const std::wstring package = folder_ / L"app.msix";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::Service service(c.script);
+        TestLauncher launcher(store_, session_, service);
+        Prerequisite prerequisite;
+        prerequisite.Name = L"Package";
+        // A name of its own per case: the store keeps the first result under a name.
+        prerequisite.RetValPropName = test::Utf8ToWide(c.name);
+        // Given in the long-path form, deployed as the plain path.
+        launcher.AddItem(L"\\\\?\\" + package, L"/q", prerequisite, 0, 0);
+        Logger::WriteLine(L"case start");
+        const std::wstring logPath = Logger::Process().CurrentPath();
+        const std::wstring before = test::ReadUtf16File(logPath);
+
+        EXPECT_EQ(launcher.Launch(0), c.returnCode == 0);
+        EXPECT_EQ(launcher.items()[0].returnCode, c.returnCode);
+        EXPECT_EQ(Stored(prerequisite.RetValPropName), std::to_string(c.returnCode));
+        EXPECT_EQ(service.record.uriText, c.script.managerFactory == S_OK && c.script.createUri == S_OK ? package : L"");
+
+        const std::wstring log = test::ReadUtf16File(logPath).substr(before.size());
+        const size_t launching = log.find(L"Launching file:\\\\?\\" + package + L"\r\n");
+        const size_t failed = log.find(L"Launch failed. Error:" + SystemMessageText(1627));
+        const size_t code = log.find(L"Return code of launched file:" + std::to_wstring(c.returnCode) + L"\r\n");
+        EXPECT_NE(launching, std::wstring::npos) << test::WideToUtf8(log);
+        EXPECT_NE(code, std::wstring::npos) << test::WideToUtf8(log);
+        if (c.returnCode == 0) {
+            EXPECT_EQ(failed, std::wstring::npos) << test::WideToUtf8(log);
+        } else {
+            EXPECT_TRUE(launching < failed && failed < code) << test::WideToUtf8(log);
+        }
+        EXPECT_EQ(log.find(L"the service's own words"), std::wstring::npos);
+    }
+    LoggingEnabled = savedLoggingEnabled;
 }
 
 TEST_F(LauncherTest, AnIndexOutsideTheListThrowsBounds) {
