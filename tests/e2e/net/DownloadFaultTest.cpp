@@ -139,3 +139,30 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
         }
     }
 }
+
+// A download folder far beyond 260 characters: the file arrives, is checked and removed again,
+// and the folders made for it go too. Starting a program from there is refused by process
+// creation itself ("Path not found."), so the run ends with its final check failed and
+// nothing installed; a launch from a long path is still to be built.
+TEST_F(DownloadFaultTest, ADownloadFolderLongerThan260CharactersIsUsedFromDownloadToCleanUp) {
+    Package package;
+    std::wstring folder = package.path(L"dl");
+    for (int i = 0; i < 4; ++i) folder += L"\\" + std::wstring(70, static_cast<wchar_t>(L'a' + i));
+    ASSERT_GT(folder.size(), 300u);
+    const std::wstring md5 = L"MD5=" + test::ServedMd5("installer.exe") + L"\n";
+    std::wstring config = Config(package, servers_.HttpUrl(L"/installer.exe?case=e2e-long"), md5);
+    config.replace(config.find(package.path(L"dl")), package.path(L"dl").size(), folder);
+    package.WriteIni(config);
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1u);
+    const std::wstring file = folder + L"\\fault\\installer.exe";
+    EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
+                                     {L"Download completed succesfully.", L"Downloaded file was accepted.",
+                                      L"Launching file:" + file, L"Launch failed. Error:Path not found."}));
+    EXPECT_EQ(test::NginxRequests("case=e2e-long").size(), 1u);
+    EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey));
+    EXPECT_FALSE(test::Exists(L"\\\\?\\" + file));
+    EXPECT_FALSE(test::Exists(L"\\\\?\\" + file + L".part"));
+    EXPECT_FALSE(test::Exists(L"\\\\?\\" + package.path(L"dl"))) << "the folders made for the download are removed";
+}
