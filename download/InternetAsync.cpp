@@ -8,6 +8,10 @@
 namespace {
 
 constexpr DWORD kWaitSliceMs = 10;
+// How long a read or data-available check may wait for the next byte. Wine's WinINet has no
+// receive time-out of its own (none set, and a set one is not honoured), so a server that
+// stops sending after the headers would hold a silent run for ever. WinINet's usual value.
+constexpr DWORD kDataStallLimitMs = 30000;
 constexpr DWORD kFirstResponseRoom = 1000;
 
 bool IsPlainHttp(const wchar_t* url) {
@@ -100,13 +104,23 @@ std::uint32_t InternetAsync::Wait(DWORD callError, bool dataOperation) {
         CompletedAtOnce();
         return callError ? callError : ERROR_INTERNET_INTERNAL_ERROR;
     }
+    DWORD waitingSince = ::GetTickCount();
     while (!completed_.load()) {
         if (sink_ && sink_->IsCancelRequested()) return download_code::Cancelled;
         if (dataOperation && sink_ && sink_->IsPaused()) {
             ::Sleep(kWaitSliceMs);
+            waitingSince = ::GetTickCount();
             continue;
         }
         ::WaitForSingleObject(requestCompleteEvent_.get(), kWaitSliceMs);
+        if (dataOperation && !completed_.load() && ::GetTickCount() - waitingSince >= kDataStallLimitMs) {
+            // Closing the handle does not end a read that waits on the socket under Wine: the
+            // operation is left to run, with its count cell, and the transfer goes on without it.
+            abandoned_ = true;
+            static_cast<void>(dataCount_.release());
+            dataCount_ = std::make_unique<DWORD>(0);
+            return inet_error::Timeout;
+        }
     }
     if (asyncResult_ != 0) return 0;
     // A failure notice without a code must not pass for success.
@@ -115,6 +129,13 @@ std::uint32_t InternetAsync::Wait(DWORD callError, bool dataOperation) {
 
 void InternetAsync::Close(InternetHandle& handle) {
     if (!handle) return;
+    if (abandoned_) {
+        // The abandoned operation holds its handle (and the connection above it) open, so no
+        // closing notice would come; without the callback no notice can reach this object.
+        WinInet().InternetSetStatusCallbackW(handle.get(), nullptr);
+        handle.reset();
+        return;
+    }
     ::ResetEvent(handleClosedEvent_.get());
     handle.reset();
     ::WaitForSingleObject(requestCompleteEvent_.get(), INFINITE);

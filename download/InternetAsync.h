@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "download/WinInetLibrary.h"
 #include "platform/core/UniqueHandle.h"
@@ -70,20 +71,24 @@ public:
     template <typename Call>
     std::uint32_t RunData(std::int32_t kind, DWORD& count, Call call) {
         Begin(kind);
-        dataCount_ = 0;
-        if (call(&dataCount_)) {
+        *dataCount_ = 0;
+        if (call(dataCount_.get())) {
             CompletedAtOnce();
-            count = dataCount_;
+            count = *dataCount_;
             return 0;
         }
         std::uint32_t result = Wait(::GetLastError(), true);
-        if (result == 0) count = asyncError_ > 0 ? asyncError_ : dataCount_;
+        if (result == 0) count = asyncError_ > 0 ? asyncError_ : *dataCount_;
         return result;
     }
 
     // Closes the handle, then waits for the pending operation's notice and for the handle's
     // closing notice, so that the callback never reaches this object once the handle is gone.
+    // After an abandoned operation the handle's callback is removed instead of waiting.
     void Close(InternetHandle& handle);
+    // A data operation that waited too long for the next byte was left pending (12002); its
+    // buffer must stay valid for as long as WinINet may still write into it.
+    bool Abandoned() const { return abandoned_; }
 
     // An HTTPS request that WinINet redirected to plain HTTP (Wine follows such redirects
     // whatever the request's flags say). Cleared by WatchForDowngrade.
@@ -113,6 +118,8 @@ private:
     std::atomic<bool> redirectedToHttp_{false};
     DWORD asyncError_ = 0;
     DWORD_PTR asyncResult_ = 0;
-    DWORD dataCount_ = 0;
+    // On the heap: an abandoned operation keeps the old cell (leaked on purpose).
+    std::unique_ptr<DWORD> dataCount_ = std::make_unique<DWORD>(0);
+    bool abandoned_ = false;
     WString lastResponseText_;
 };

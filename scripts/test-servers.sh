@@ -175,7 +175,7 @@ start() {
     nginx_conf "$1" "$2" "$3"
     nginx -p "$dir" -c "$dir/nginx.conf" -e "$dir/nginx-error.log" >"$dir/nginx.out" 2>&1 </dev/null &
     echo $! >"$dir/nginx.pid"
-    $python "$here/tests/servers/scripted_server.py" "$dir/scripted.port" "$dir/scripted.log" \
+    $python "$here/tests/servers/scripted_server.py" "$dir/scripted.port" "$dir/scripted.log" "$dir/www" \
         >"$dir/scripted.out" 2>&1 </dev/null &
     echo $! >"$dir/scripted.pid"
     wait_for "$dir/scripted.port" || { echo "scripted server did not start" >&2; cat "$dir/scripted.out" >&2; exit 1; }
