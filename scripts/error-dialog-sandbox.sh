@@ -2,8 +2,10 @@
 # Runs the tests that need a display (named Gui*) on their own X server (Xvfb, started and
 # stopped by xvfb-run) in a throwaway copy of the test prefix, so that windows and the
 # clipboard of other tests never meet them. There is no window manager: the tests drive the
-# windows with messages. A test that wants a screenshot leaves NAME.request in the build
-# folder; this script answers with NAME.png there (ImageMagick's import) and NAME.request.done.
+# windows with messages. A test that wants a screenshot leaves NAME.request in the folder that
+# CHAINER_SCREENSHOT_REQUESTS names (one per run: the prefixes of the test command's OS matrix run
+# side by side); this script answers with BUILD_DIR/gui-artefacts/<prefix name>/NAME.png (ImageMagick's import)
+# and NAME.request.done.
 # Fails unless at least one test ran and every test passed.
 #   gui-sandbox.sh BUILD_DIR TEST_BINARY
 set -eu
@@ -17,18 +19,24 @@ cleanup() {
 }
 trap cleanup EXIT
 "$(dirname "$0")/copy-prefix.sh" "${CHAINER_WINEPREFIX:-$build/wineprefix}" "$WINEPREFIX"
-rm -f "$build"/*.request "$build"/*.request.done
+requests="$work/requests"
+mkdir -p "$requests"
+shots="$build/gui-artefacts/$(basename "${CHAINER_WINEPREFIX:-$build/wineprefix}")"
+mkdir -p "$shots"
 cat >"$work/run.sh" <<'SCRIPT'
 #!/bin/sh
 build=$1
 binary=$2
-CHAINER_GUI=1 CHAINER_SCREENSHOTS=1 "$build/wine-exec" "$build/$binary" --gtest_filter='Gui*' &
+requests=$3
+shots=$4
+CHAINER_GUI=1 CHAINER_SCREENSHOTS=1 CHAINER_SCREENSHOT_REQUESTS="$requests" "$build/wine-exec" "$build/$binary" \
+    --gtest_filter='Gui*' &
 tests=$!
 while kill -0 "$tests" 2>/dev/null; do
-    for request in "$build"/*.request; do
+    for request in "$requests"/*.request; do
         [ -f "$request" ] || continue
-        name=${request%.request}
-        if command -v import >/dev/null 2>&1; then import -window root "$name.png" || true; fi
+        name=$(basename "${request%.request}")
+        if command -v import >/dev/null 2>&1; then import -window root "$shots/$name.png" || true; fi
         rm -f "$request"
         touch "$request.done"
     done
@@ -37,7 +45,7 @@ done
 wait "$tests"
 SCRIPT
 status=0
-CHAINER_WINEPREFIX="$WINEPREFIX" xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/run.sh" "$build" "$binary" \
+CHAINER_WINEPREFIX="$WINEPREFIX" xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/run.sh" "$build" "$binary" "$requests" "$shots" \
     >"$work/out" 2>&1 || status=$?
 cat "$work/out"
 [ "$status" = 0 ] || exit "$status"

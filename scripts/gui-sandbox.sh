@@ -3,7 +3,8 @@
 # server when it ends), in a throwaway copy of the test prefix whose wineboot.exe is the
 # recording installer, so that a restart answered with Yes is written down instead of carried
 # out. Everything runs at 96 DPI, then the screenshot cases once more at 144 DPI. Screenshots
-# are kept in BUILD_DIR/gui-artefacts.
+# are kept in BUILD_DIR/gui-artefacts/<prefix name> (the prefixes of the test command's OS matrix
+# run side by side).
 #   gui-sandbox.sh BUILD_DIR [GTEST_FILTER]    (the filter picks cases of both binaries)
 set -eu
 build=$(cd "$1" && pwd)
@@ -28,7 +29,7 @@ wine cmd /c exit >/dev/null 2>&1 </dev/null
 cp "$build/RecordingInstaller.exe" "$WINEPREFIX/drive_c/windows/system32/wineboot.exe"
 # There is no window manager: unmanaged windows get their frame and caption drawn by Wine.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
-artefacts="$build/gui-artefacts"
+artefacts="$build/gui-artefacts/$(basename "${CHAINER_WINEPREFIX:-$build/wineprefix}")"
 rm -rf "$artefacts"
 mkdir -p "$artefacts"
 export CHAINER_GUI=1 CHAINER_GUI_SANDBOX=1 CHAINER_REBOOT_SANDBOX=1 CHAINER_WINEPREFIX="$WINEPREFIX" \

@@ -99,10 +99,16 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 // Asks the script that runs these tests for a screenshot of the display (Wine's screen DC reads
 // back black under Xvfb, and a device context cannot reach into another process): a request
-// file in the build folder, answered by a file of the same name ending in ".done".
+// file in the run's own request folder (a Linux path), answered by a file of the same name
+// ending in ".done".
 void TakeScreenshot(const std::wstring& name) {
     if (!::GetEnvironmentVariableW(L"CHAINER_SCREENSHOTS", nullptr, 0)) return;
-    const std::wstring request = test::BinaryFolder() + L"\\" + name + L".request";
+    wchar_t folder[1024];
+    const DWORD length = ::GetEnvironmentVariableW(L"CHAINER_SCREENSHOT_REQUESTS", folder, 1024);
+    ASSERT_TRUE(length > 0 && length < 1024) << "the script names no request folder";
+    std::wstring request = L"Z:" + std::wstring(folder, length) + L"/" + name + L".request";
+    for (wchar_t& c : request)
+        if (c == L'/') c = L'\\';
     test::WriteBytes(request, "");
     for (int waited = 0; waited < 300 && !test::Exists(request + L".done"); ++waited) ::Sleep(100);
     EXPECT_TRUE(test::Exists(request + L".done")) << "no screenshot taken";
