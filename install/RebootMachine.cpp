@@ -4,6 +4,7 @@
 
 #include "platform/core/UniqueHandle.h"
 #include "res/resource.h"
+#include "ui/OwnedMessageBox.h"
 #include "ui/StringResources.h"
 
 bool RebootMachine(bool silent, bool& refused) {
@@ -11,13 +12,13 @@ bool RebootMachine(bool silent, bool& refused) {
         WString text = LoadResourceString(IDS_REBOOT_PROMPT);
         WString caption = LoadResourceString(IDS_CONFIRMATION);
         const int answer =
-            ::MessageBoxW(::GetForegroundWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION);
+            ShowOwnedMessageBox(::GetForegroundWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION);
         if (answer == IDNO) {
             refused = true;
             return false;
         }
-        // A prompt that could not be shown (no desktop, an owner that has just gone) is no
-        // consent to a forced restart: the restart stays required and is not carried out.
+        // A prompt that could not be shown (no desktop) is no consent to a forced restart: the
+        // restart stays required and is not carried out.
         if (answer != IDYES) return false;
     }
     KernelHandle token;
