@@ -10,6 +10,7 @@
 #include "platform/core/FormatText.h"
 #include "platform/core/Logger.h"
 #include "prereq/PrerequisiteEvaluation.h"
+#include "ui/OwnedMessageBox.h"
 #include "ui/ProgressSink.h"
 
 namespace {
@@ -47,6 +48,6 @@ void RunOpenSitesPhase(InstallSession& session, ProgressSink* sink) {
         if (LoggingEnabled) Logger::WriteLine(L"Launching URL:" + UrlForDisplay(prereq.Location));
         LaunchSite(prereq.Location);
         if (sink && InteractiveMode)
-            ::MessageBoxW(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+            ShowOwnedMessageBox(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
     }
 }

@@ -4,18 +4,15 @@
 
 #include "platform/core/UniqueHandle.h"
 #include "res/resource.h"
+#include "ui/OwnedMessageBox.h"
 #include "ui/StringResources.h"
 
 bool RebootMachine(bool silent, bool& refused) {
     if (!silent) {
         WString text = LoadResourceString(IDS_REBOOT_PROMPT);
         WString caption = LoadResourceString(IDS_CONFIRMATION);
-        const HWND owner = ::GetForegroundWindow();
-        int answer = ::MessageBoxW(owner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION);
-        // The window in front may be gone by the time the prompt is made (a box that was just
-        // answered): the question is asked all the same, without an owner.
-        if (answer == 0 && owner && ::GetLastError() == ERROR_INVALID_WINDOW_HANDLE)
-            answer = ::MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION);
+        const int answer =
+            ShowOwnedMessageBox(::GetForegroundWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION);
         if (answer == IDNO) {
             refused = true;
             return false;

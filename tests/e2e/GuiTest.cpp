@@ -11,6 +11,7 @@
 
 #include "support/BrowserRecorder.h"
 #include "support/GuiSandbox.h"
+#include "support/TestServers.h"
 
 using e2e::Package;
 
@@ -32,9 +33,9 @@ DWORD Drive(const std::wstring& arguments) {
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 std::wstring Config(const std::wstring& options, const std::vector<std::pair<std::wstring, std::wstring>>& apps,
-                    const Package& package) {
-    std::wstring text =
-        L"[GeneralOptions]\nOptions=" + options + L"\nExtractionFolder=" + package.folder() + L"\n[PREREQUISITES]\n";
+                    const Package& package, const std::wstring& general = L"") {
+    std::wstring text = L"[GeneralOptions]\nOptions=" + options + L"\nExtractionFolder=" + package.folder() + L"\n" +
+                        general + L"[PREREQUISITES]\n";
     for (size_t i = 0; i < apps.size(); ++i) text += L"App" + std::to_wstring(i + 1) + L"=" + apps[i].first + L"\n";
     for (size_t i = 0; i < apps.size(); ++i)
         text += L"[App" + std::to_wstring(i + 1) + L"]\n" + apps[i].second + L"SearchType1=2\nSearchString1=HKCU\\" +
@@ -76,6 +77,12 @@ DWORD Finish(HANDLE process) {
     }
     CloseHandle(process);
     return code;
+}
+
+// The size of a file that another process may be writing (and so holds without sharing).
+size_t FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
 }
 
 bool StillRunning(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
@@ -234,6 +241,107 @@ TEST_F(GuiTest, SitesInBasicUiModeWaitForTheBoxOfEach) {
     EXPECT_EQ(Finish(process), 0u);
     EXPECT_EQ(browser.WaitForAddresses(2),
               (std::vector<std::string>{"http://127.0.0.1:9/first", "http://127.0.0.1:9/second"}));
+}
+
+// Cancel while a slow download runs: the dialog goes at once, the transfer fails with the
+// cancel code and keeps its ".part", the next download is not asked for, the site after the
+// downloads is never opened and nothing is installed; the run ends with 0. A mandatory
+// download ends the phase at its failure, so no "canceled" line follows it.
+TEST_F(GuiTest, CancelDuringASlowDownloadStopsTheRunBeforeTheSitesAndKeepsThePartialFile) {
+    test::TestServers servers;
+    ASSERT_TRUE(test::UseTestServers(servers));
+    const struct {
+        const char* name;
+        const wchar_t* options;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {"optional", L"",
+         {L"Starting installing prerequisites in basic UI mode.", L"Starting download of:Runtime",
+          L"Download failed. Error:-536870904", L"Download was canceled.",
+          L"After running prerequisites we have:  Reboot was required=false"}},
+        {"mandatory", L"m",
+         {L"Starting installing prerequisites in basic UI mode.", L"Starting download of:Runtime",
+          L"Download failed. Error:-536870904", L"After running prerequisites we have:  Reboot was required=false"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanUp();
+        test::BrowserRecorder browser;
+        Package package;
+        const std::wstring tag = test::Utf8ToWide(std::string("gui-cancel-") + c.name);
+        const std::wstring install = L"BasicUiCommandLine=--set-hkcu " + kValueKey + L" Runtime 2.0\n";
+        package.WriteIni(Config(
+            L"b",
+            {{L"Runtime", L"Url=" + servers.HttpUrl(L"/slow/big-installer.exe?case=" + tag) + L"\nFolder=" + tag +
+                              L"\nOptions=" + c.options + L"\n" + install},
+             {L"Tools", L"Url=" + servers.HttpUrl(L"/small.bin?case=" + tag + L"-next") + L"\n"},
+             Site(L"Site", L"http://127.0.0.1:9/" + tag)},
+            package, L"DownloadFolder=" + package.path(L"dl") + L"\n"));
+        const std::wstring partial = package.path(L"dl\\" + tag + L"\\big-installer.exe.part");
+        HANDLE process = package.Start();
+        EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 \"Downloading Runtime\" " + kWait), 0u);
+        // Cancel once the file is arriving, not while the request is still on its way.
+        for (int i = 0; i < 600 && !FileSize(partial) && StillRunning(process); ++i) Sleep(100);
+        const size_t before = FileSize(partial);
+        ASSERT_GT(before, 0u);
+        EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
+        EXPECT_EQ(Finish(process), 0u);
+
+        const size_t kept = FileSize(partial);
+        EXPECT_GE(kept, before);
+        EXPECT_LT(kept, 2500000u);
+        EXPECT_FALSE(test::Exists(package.path(L"dl\\" + tag + L"\\big-installer.exe")));
+        EXPECT_TRUE(test::NginxRequests(test::WideToUtf8(tag) + "-next").empty());
+        const std::vector<std::wstring> log = e2e::ReadLogLines(package.path(L"run.log"));
+        EXPECT_TRUE(e2e::ContainsInOrder(log, c.lines));
+        for (const std::wstring& line : log) {
+            EXPECT_NE(line.rfind(L"Launching URL:", 0), 0u) << test::WideToUtf8(line);
+            EXPECT_NE(line, L"Starting download of:Tools");
+        }
+        EXPECT_EQ(std::count(log.begin(), log.end(), L"Download was canceled."), c.options[0] == L'm' ? 0 : 1);
+        WaitForProcessesNamed(L"browser.exe");
+        EXPECT_TRUE(browser.Addresses().empty());
+        EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey));
+        EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey));
+    }
+}
+
+// Windows ending the session while an installer runs (here the installer sends the dialog
+// WM_ENDSESSION itself): the run ends with -1 and keeps the interboot key, whether or not a
+// restart was asked for; after a restart answered Yes the log says it is in progress.
+TEST_F(GuiTest, TheSessionEndingDuringAnInstallationKeepsTheStateForTheRestart) {
+    const struct {
+        const char* name;
+        const wchar_t* options;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {"no restart asked for", L"",
+         {L"Return code of launched file:0", L"After running prerequisites we have:  Reboot was required=false"}},
+        {"restart answered Yes", L"r",
+         {L"Rebooting machine...", L"After running prerequisites we have:  Reboot was required=true",
+          L"  Reboot was refused=false", L"  Reboot in Progress=true"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanUp();
+        Package package;
+        package.AddTool(L"WindowDriver.exe", L"First.exe");
+        const std::wstring endSession = L"send " + Quoted(kTitle) + L" " + std::to_wstring(WM_ENDSESSION) + L" 1 " +
+                                        kWait + L" --set-hkcu " + kValueKey + L" First 2.0";
+        package.WriteIni(Config(L"b", {{L"First", L"SetupFile=First.exe\nOptions=" + std::wstring(c.options) +
+                                                      L"\nBasicUiCommandLine=" + endSession + L"\n"}},
+                                package));
+        HANDLE process = package.Start();
+        if (c.options[0] == L'r') {
+            EXPECT_EQ(Drive(L"click Confirmation " + std::to_wstring(kYes) + L" " + kWait), 0u);
+            EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
+        }
+        EXPECT_EQ(Finish(process), 0xFFFFFFFFu);
+        EXPECT_EQ(RestartRequests(), c.options[0] == L'r' ? 1u : 0u);
+        EXPECT_TRUE(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey));
+        const std::vector<std::wstring> log = e2e::ReadLogLines(package.path(L"run.log"));
+        EXPECT_TRUE(e2e::ContainsInOrder(log, c.lines));
+    }
 }
 
 // The windows of a basic UI run, kept as PNG files for a look: a site's box, the dialog while

@@ -5,6 +5,7 @@
 //   WindowDriver click CAPTION ID TIMEOUT_MS         BM_CLICK on the dialog's control ID
 //   WindowDriver wait-text CAPTION ID TEXT TIMEOUT_MS the control shows exactly TEXT
 //   WindowDriver text CAPTION ID FILE                appends the control's text and a line break
+//   WindowDriver send CAPTION MESSAGE WPARAM TIMEOUT_MS sends the dialog MESSAGE (lParam 0)
 //   WindowDriver shot UNIX_PATH                      PNG screenshot of the X screen (ImageMagick)
 // Options anywhere after the command, run after it succeeded (so that it can stand in for an
 // installer): --set-hkcu KEY NAME DATA writes HKCU\KEY\NAME; --exit N sets the exit code.
@@ -114,6 +115,13 @@ bool RunCommand(int argc, wchar_t** argv) {
         // Posted: the dialog may answer the click by starting work that takes a while.
         PostMessageW(button, BM_CLICK, 0, 0);
         return true;
+    }
+    if (command == L"send" && argc > 5) {
+        HWND dialog = FindDialog(caption, wcstoul(argv[5], nullptr, 0));
+        if (!dialog) return false;
+        DWORD_PTR answer = 0;
+        return SendMessageTimeoutW(dialog, static_cast<UINT>(wcstoul(argv[3], nullptr, 0)), wcstoul(argv[4], nullptr, 0),
+                                   0, SMTO_NORMAL, 30000, &answer) != 0;
     }
     if (command == L"text" && argc > 4) {
         const int id = static_cast<int>(wcstoul(argv[3], nullptr, 0));
