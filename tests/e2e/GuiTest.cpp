@@ -377,7 +377,8 @@ TEST_F(GuiTest, Screenshot) {
 // ends at once, installs nothing, and does not claim success while a mandatory prerequisite
 // is missing.
 TEST(BasicUiWithoutDisplayTest, NothingIsInstalledAndTheFinalCheckDecides) {
-    if (InGuiSandbox()) GTEST_SKIP() << "the sandbox has a display";
+    // The sandbox and the watched pass of the test command have a display (CHAINER_GUI).
+    if (InGuiSandbox() || GetEnvironmentVariableW(L"CHAINER_GUI", nullptr, 0) > 0) GTEST_SKIP() << "a display is there";
     const struct {
         const wchar_t* options;
         DWORD exitCode;
