@@ -15,6 +15,8 @@
 #include <cwchar>
 #include <string>
 
+#include "InstallerActions.h"
+
 namespace {
 
 struct Search {
@@ -137,20 +139,5 @@ bool RunCommand(int argc, wchar_t** argv) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2 || !RunCommand(argc, argv)) return 1;
-    int exitCode = 0;
-    for (int i = 2; i < argc; ++i) {
-        if (wcscmp(argv[i], L"--exit") == 0 && i + 1 < argc) {
-            exitCode = static_cast<int>(wcstoul(argv[++i], nullptr, 0));
-        } else if (wcscmp(argv[i], L"--set-hkcu") == 0 && i + 3 < argc) {
-            HKEY key;
-            if (RegCreateKeyExW(HKEY_CURRENT_USER, argv[i + 1], 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) == 0) {
-                std::wstring data = argv[i + 3];
-                RegSetValueExW(key, argv[i + 2], 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                               static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-                RegCloseKey(key);
-            }
-            i += 3;
-        }
-    }
-    return exitCode;
+    return RunInstallerActions(argc, argv, 2);
 }
