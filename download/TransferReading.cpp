@@ -1,6 +1,5 @@
 // The reading loop of the transfer engine: the partial file, the data through one buffer,
 // reconnecting when the data stops short, and the final rename.
-#include <algorithm>
 
 #include "download/DownloadCodes.h"
 #include "download/TransferEngine.h"
@@ -58,9 +57,12 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         });
         DWORD read = 0;
         if (result == 0 && available > 0) {
-            const DWORD wanted = std::min<DWORD>(available, kBufferSize);
+            // The whole buffer, not just what was announced: Wine never announces more than
+            // 8 KiB, and a round of the two calls per 8 KiB cost most of the throughput.
+            // The read answers with what arrived, so the bytes and where a resume starts are
+            // what they were; progress comes in larger steps.
             result = async_.RunData(async_kind::ReadData, read, [&](DWORD* count) {
-                return WinInet().InternetReadFile(handle_.get(), buffer_.data(), wanted, count);
+                return WinInet().InternetReadFile(handle_.get(), buffer_.data(), kBufferSize, count);
             });
         }
         if (result == 0 && read > 0) {
