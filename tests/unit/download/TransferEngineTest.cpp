@@ -94,11 +94,14 @@ TEST_F(TransferEngineTest, ConnectionFailuresAreRetriedAndMirrorsReached) {
 }
 
 // A reset or a clean close in the middle of the body: the engine asks for the rest with a range
-// and appends it to the same partial file.
+// and appends it to the same partial file. A reset discards what the client had not read yet:
+// on a busy machine that can be the whole body, and such a connection is asked again from the
+// start before the range follows.
 TEST_F(TransferEngineTest, ADropInTheMiddleIsResumedWithARange) {
     const struct {
         const wchar_t* kind;
-    } cases[] = {{L"reset"}, {L"short"}};
+        bool mayLoseEverything;
+    } cases[] = {{L"reset", true}, {L"short", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(test::WideToUtf8(c.kind));
         const std::wstring name = Case(c.kind);
@@ -110,15 +113,20 @@ TEST_F(TransferEngineTest, ADropInTheMiddleIsResumedWithARange) {
         EXPECT_EQ(sink.done, 1);
         EXPECT_TRUE(sink.errors.empty());
         const std::vector<std::string> requests = test::ScriptedRequests(test::WideToUtf8(name));
-        ASSERT_EQ(requests.size(), 2u);
-        EXPECT_TRUE(requests[0].ends_with(" -"));
+        if (c.mayLoseEverything) {
+            ASSERT_GE(requests.size(), 2u);
+        } else {
+            ASSERT_EQ(requests.size(), 2u);
+        }
+        for (size_t i = 0; i + 1 < requests.size(); ++i) EXPECT_TRUE(requests[i].ends_with(" -")) << requests[i];
         // What arrived before the drop; a reset may discard bytes still on their way.
-        const size_t at = requests[1].find(" bytes=");
-        ASSERT_NE(at, std::string::npos) << requests[1];
-        const long offset = std::atol(requests[1].c_str() + at + 7);
+        const std::string& resumed = requests.back();
+        const size_t at = resumed.find(" bytes=");
+        ASSERT_NE(at, std::string::npos) << resumed;
+        const long offset = std::atol(resumed.c_str() + at + 7);
         EXPECT_GT(offset, 0);
         EXPECT_LE(offset, 150000);
-        EXPECT_TRUE(requests[1].ends_with("-"));
+        EXPECT_TRUE(resumed.ends_with("-"));
         DeleteFileW(destination_.c_str());
     }
 }
