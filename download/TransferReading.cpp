@@ -59,8 +59,8 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         if (result == 0 && available > 0) {
             // The whole buffer, not just what was announced: Wine never announces more than
             // 8 KiB, and a round of the two calls per 8 KiB cost most of the throughput.
-            // The read answers with what arrived, so the bytes and where a resume starts are
-            // what they were; progress comes in larger steps.
+            // The bytes are the same and progress comes in larger steps; a reset in the middle
+            // of a read loses what that read had gathered, which the range fetches again.
             result = async_.RunData(async_kind::ReadData, read, [&](DWORD* count) {
                 return WinInet().InternetReadFile(handle_.get(), buffer_.data(), kBufferSize, count);
             });
