@@ -42,11 +42,6 @@ throughput_row() {  # name chainer_text reference_text chainer_seconds reference
         printf "%s\t%s\t%s\t%.2fx\t>= %sx\t%s\n", n, c, r, ratio, lim, (ratio >= lim ? "met" : "missed") }'
 }
 
-# The chainer's side does not exist yet; the reference is measured all the same.
-pending_row() {  # name reference_text aim
-    emit "$1" "pending" "$2" "-" "$3" "pending"
-}
-
 # Runs a Windows program of the bench build in the bench prefix; its output on stdout.
 win() { "$wine_exec" "$@"; }
 

@@ -58,6 +58,9 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         });
         DWORD read = 0;
         if (result == 0 && available > 0) {
+            // Never more than was announced: a read of the whole buffer would be far faster
+            // under Wine (it announces at most 8 KiB) but moves where a resume starts after a
+            // reset and changes the progress reports.
             const DWORD wanted = std::min<DWORD>(available, kBufferSize);
             result = async_.RunData(async_kind::ReadData, read, [&](DWORD* count) {
                 return WinInet().InternetReadFile(handle_.get(), buffer_.data(), wanted, count);

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the release chainer with the benchmark programs and runs every benchmark of bench/
+# Builds the release chainer and the benchmark programs and runs every benchmark of bench/
 # in one go, inside a network namespace that has only loopback, then prints one table: the
 # chainer's figure, the reference measured in the same run, their ratio and the aim.
 # BENCH_RUNS (default 5) is the number of runs behind every median.
@@ -15,7 +15,11 @@ if [ -n "$missing" ]; then
     [ "$(id -u)" = 0 ] || sudo=sudo
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
 fi
-cmake --preset bench >/dev/null
+# The size row reads the release preset's chainer.exe, the one that ships. The bench preset
+# uses the same toolchain; a bench folder configured before it did is configured afresh.
+cmake --preset release >/dev/null
+cmake --build --preset release
+cmake --preset bench >/dev/null 2>&1 || cmake --preset bench --fresh >/dev/null
 cmake --build --preset bench
 build="$PWD/build/bench"
 work="$build/work"

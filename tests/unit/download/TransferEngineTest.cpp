@@ -94,11 +94,14 @@ TEST_F(TransferEngineTest, ConnectionFailuresAreRetriedAndMirrorsReached) {
 }
 
 // A reset or a clean close in the middle of the body: the engine asks for the rest with a range
-// and appends it to the same partial file.
+// and appends it to the same partial file. A reset discards what the client had not read yet:
+// on a busy machine that can be the whole body, and such a connection is asked again from the
+// start before the range follows.
 TEST_F(TransferEngineTest, ADropInTheMiddleIsResumedWithARange) {
     const struct {
         const wchar_t* kind;
-    } cases[] = {{L"reset"}, {L"short"}};
+        bool mayLoseEverything;
+    } cases[] = {{L"reset", true}, {L"short", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(test::WideToUtf8(c.kind));
         const std::wstring name = Case(c.kind);
@@ -110,11 +113,13 @@ TEST_F(TransferEngineTest, ADropInTheMiddleIsResumedWithARange) {
         EXPECT_EQ(sink.done, 1);
         EXPECT_TRUE(sink.errors.empty());
         const std::vector<std::string> requests = test::ScriptedRequests(test::WideToUtf8(name));
-        // A reset may discard every byte still on its way (seen on a loaded machine): the
-        // engine then asks for the whole again, which drops again, before it can resume.
-        ASSERT_GE(requests.size(), 2u);
-        ASSERT_LE(requests.size(), 3u);
-        EXPECT_TRUE(requests[0].ends_with(" -"));
+        if (c.mayLoseEverything) {
+            ASSERT_GE(requests.size(), 2u);
+        } else {
+            ASSERT_EQ(requests.size(), 2u);
+        }
+        for (size_t i = 0; i + 1 < requests.size(); ++i) EXPECT_TRUE(requests[i].ends_with(" -")) << requests[i];
+        // What arrived before the drop; a reset may discard bytes still on their way.
         const std::string& resumed = requests.back();
         const size_t at = resumed.find(" bytes=");
         ASSERT_NE(at, std::string::npos) << resumed;
