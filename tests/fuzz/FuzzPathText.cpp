@@ -19,10 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const WString folder = FolderOf(path);
     const WString name = FileNameOf(path);
-    if (path.find(L'\\') == WString::npos) {
+    // The folder ends at the last backslash or slash; the separator itself belongs to neither.
+    const std::size_t separator = path.find_last_of(L"\\/");
+    if (separator == WString::npos) {
         FUZZ_CHECK(folder.empty() && name == path);
     } else {
-        FUZZ_CHECK(folder + L"\\" + name == path);
+        FUZZ_CHECK(folder + path[separator] + name == path);
     }
     WString withBackslash = path;
     EnsureTrailingBackslash(withBackslash);
