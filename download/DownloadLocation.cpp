@@ -1,18 +1,11 @@
 #include "download/DownloadLocation.h"
 
-#include <cwctype>
-
+#include "download/UrlParts.h"
 #include "sys/Path.h"
 
 namespace {
 
 constexpr size_t kNameWindow = 40;
-
-bool StartsWithNoCase(const WString& text, const wchar_t* prefix) {
-    for (size_t i = 0; prefix[i]; ++i)
-        if (i >= text.size() || std::towlower(text[i]) != std::towlower(prefix[i])) return false;
-    return true;
-}
 
 bool IsSeparator(wchar_t c) {
     switch (c) {

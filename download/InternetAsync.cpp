@@ -1,8 +1,7 @@
 #include "download/InternetAsync.h"
 
-#include <cwctype>
-
 #include "download/DownloadCodes.h"
+#include "download/UrlParts.h"
 #include "ui/ProgressSink.h"
 
 namespace {
@@ -13,13 +12,6 @@ constexpr DWORD kWaitSliceMs = 10;
 // stops sending after the headers would hold a silent run for ever. WinINet's usual value.
 constexpr DWORD kDataStallLimitMs = 30000;
 constexpr DWORD kFirstResponseRoom = 1000;
-
-bool IsPlainHttp(const wchar_t* url) {
-    const wchar_t* prefix = L"http:";
-    for (int i = 0; prefix[i]; ++i)
-        if (!url[i] || std::towlower(url[i]) != prefix[i]) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -43,7 +35,8 @@ void InternetAsync::OnStatus(HINTERNET /*handle*/, DWORD status, LPVOID info) {
             break;
         case INTERNET_STATUS_REDIRECT:
             // The callback was installed with the wide-character call, so the new address is wide.
-            if (watchDowngrade_ && info && IsPlainHttp(static_cast<const wchar_t*>(info))) redirectedToHttp_ = true;
+            if (watchDowngrade_ && info && StartsWithNoCase(static_cast<const wchar_t*>(info), L"http:"))
+                redirectedToHttp_ = true;
             break;
         case INTERNET_STATUS_REQUEST_COMPLETE: {
             const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(info);

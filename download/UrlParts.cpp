@@ -13,15 +13,15 @@ int HexValue(wchar_t c) {
     return -1;
 }
 
+bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+}  // namespace
+
 bool StartsWithNoCase(const WString& text, const wchar_t* prefix) {
     for (size_t i = 0; prefix[i]; ++i)
         if (i >= text.size() || std::towlower(text[i]) != std::towlower(prefix[i])) return false;
     return true;
 }
-
-bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
-
-}  // namespace
 
 WString PercentDecode(const WString& text) {
     WString decoded;

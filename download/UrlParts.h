@@ -25,6 +25,9 @@ struct UrlParts {
     WString ObjectName() const { return path + extra; }
 };
 
+// Whether text begins with prefix, letters compared without regard to case ("HTTP://", "File:").
+bool StartsWithNoCase(const WString& text, const wchar_t* prefix);
+
 // "%" and two hexadecimal digits become the character of that byte value (no UTF-8
 // decoding); any other "%" stays as written.
 WString PercentDecode(const WString& text);
