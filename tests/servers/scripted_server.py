@@ -69,8 +69,12 @@ class Handler(BaseHTTPRequestHandler):
         return int(match.group(1)) if match else None
 
     def reset(self):
-        # SO_LINGER (on, 0) makes close() send RST instead of FIN.
+        # A reset throws away whatever the client has received but not read yet; on a busy
+        # machine that was at times the whole of a small body, so that every retry met the same
+        # loss. Give the client a moment to read what was sent, as a real link's pace would.
         self.wfile.flush()
+        time.sleep(0.3)
+        # SO_LINGER (on, 0) makes close() send RST instead of FIN.
         self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         self.close_connection = True
         self.wfile.close()
