@@ -82,6 +82,7 @@ std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document, TextExp
         if (!ReadLocation(*section, prereq)) break;
         ReadInteger(*section, L"ExactSize", prereq.ExactSize);
         ReadText(*section, L"MD5", prereq.MD5);
+        ReadText(*section, L"SHA256", prereq.SHA256);
         ReadInteger(*section, L"Operator", prereq.Operator);
         ReadText(*section, L"CommandLine", prereq.CommandLine);
         ReadText(*section, L"BasicUiCommandLine", prereq.BasicUiCommandLine);

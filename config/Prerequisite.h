@@ -26,6 +26,7 @@ struct Prerequisite {
     WString NoUiCommandLine;
     WString Options;  // option letters, case-sensitive
     WString MD5;
+    WString SHA256;  // optional second digest, checked beside MD5 when given
     std::int32_t ExactSize = 0;
     WString Folder;
     WString RetValPropName;
