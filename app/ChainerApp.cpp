@@ -11,6 +11,8 @@
 #include "config/ChainerConfig.h"
 #include "config/ChainerOptions.h"
 #include "config/IniDocument.h"
+#include "install/ProcessExecution.h"
+#include "platform/core/ExceptionHandling.h"
 #include "platform/core/FormatText.h"
 #include "platform/core/Logger.h"
 #include "platform/core/UniqueHandle.h"
@@ -46,8 +48,9 @@ WString ReadConfigurationText(const WString& path, DWORD size) {
 int WaitForWindowsInstaller() {
     KernelHandle mutex(::OpenMutexW(SYNCHRONIZE, FALSE, L"Global\\_MSIExecute"));
     if (!mutex) return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : 1;
-    DWORD wait = ::WaitForSingleObject(mutex.get(), INFINITE);
-    if (wait != WAIT_OBJECT_0) return 1;
+    // The "Preparing..." window is up and must keep answering (a window that does not is
+    // "not responding", and other programs' broadcasts wait for it): no limit, but messages.
+    if (!WaitWithMessagePump(mutex.get())) return 1;
     // The successful wait made this thread the owner. Holding it would make the Windows
     // Installer think an installation is still running and refuse our own MSI packages.
     ::ReleaseMutex(mutex.get());
@@ -94,6 +97,7 @@ int ChainerApp::Run() {
 
     silentMode_ = config.IsSilent();
     InteractiveMode = !silentMode_;
+    if (silentMode_) KeepSystemFaultDialogsAway();
 
     extractor_.Open(modulePath_);
     extractor_.SetBaseFolder(config.ResolvedExtractionFolder());

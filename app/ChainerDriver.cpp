@@ -58,7 +58,7 @@ int InstallSilently(InstallSession& session) {
 }
 
 // The installation behind the progress dialog, whose worker runs the phases: 0, or 1 when the
-// final check failed. A cancel counts as 0, as does a dialog that ended any other way.
+// final check failed. A cancel while the work runs counts as 0.
 int InstallWithProgressDialog(InstallSession& session, StatusWindow& statusWindow) {
     if (LoggingEnabled) Logger::WriteLine(L"Starting installing prerequisites in basic UI mode.");
     ProgressDialog dialog(session, statusWindow.Title());
@@ -68,6 +68,13 @@ int InstallWithProgressDialog(InstallSession& session, StatusWindow& statusWindo
     // Without a window (no desktop to show it on) nothing was installed: the final check
     // tells whether that leaves a mandatory prerequisite missing, rather than claiming success.
     if (answer == -1) return session.FinalCheck() ? 0 : 1;
+    // Closed after the phases stopped at a failure: what is missing decides, as in a silent
+    // run; a pending restart skips the check there too. A cancel of running work counts as 0.
+    if (dialog.closedAfterTheWorkStopped()) {
+        if (session.RebootRequired()) return 0;
+        session.RunFinalReevaluation();
+        return session.FinalCheck() ? 0 : 1;
+    }
     return answer == 7 ? 1 : 0;
 }
 

@@ -43,11 +43,10 @@ void RunOpenSitesPhase(InstallSession& session, ProgressSink* sink) {
             if (sink->IsCancelRequested()) return;
             sink->SetStatusText(caption, kStepTextKind, 0);
         }
-        // Normally the progress dialog; the box below belongs to it.
-        HWND owner = ::GetForegroundWindow();
         if (LoggingEnabled) Logger::WriteLine(L"Launching URL:" + UrlForDisplay(prereq.Location));
         LaunchSite(prereq.Location);
+        // A box is as wide as its text: with no message the caption, the site's name, would be cut.
         if (sink && InteractiveMode)
-            ShowOwnedMessageBox(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+            ShowPrompt(message.empty() ? caption.c_str() : message.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
     }
 }

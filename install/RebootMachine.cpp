@@ -12,7 +12,7 @@ bool RebootMachine(bool silent, bool& refused) {
         WString text = LoadResourceString(IDS_REBOOT_PROMPT);
         WString caption = LoadResourceString(IDS_CONFIRMATION);
         const int answer =
-            ShowOwnedMessageBox(::GetForegroundWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION);
+            ShowPrompt(text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION);
         if (answer == IDNO) {
             refused = true;
             return false;

@@ -29,14 +29,21 @@ build=$1
 binary=$2
 requests=$3
 shots=$4
-CHAINER_GUI=1 CHAINER_SCREENSHOTS=1 CHAINER_SCREENSHOT_REQUESTS="$requests" "$build/wine-exec" "$build/$binary" \
-    --gtest_filter='Gui*' &
+run_tests() {
+    CHAINER_GUI=1 CHAINER_SCREENSHOTS=1 CHAINER_SCREENSHOT_REQUESTS="$requests" "$build/wine-exec" "$build/$binary" \
+        --gtest_filter='Gui*'
+}
+# At 96 DPI, then once more at 144 (Wine reads the DPI when a process starts).
+( run_tests && wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 </dev/null &&
+  run_tests ) &
 tests=$!
 while kill -0 "$tests" 2>/dev/null; do
     for request in "$requests"/*.request; do
         [ -f "$request" ] || continue
         name=$(basename "${request%.request}")
-        if command -v import >/dev/null 2>&1; then import -window root "$shots/$name.png" || true; fi
+        # The request names the X window to take (empty: the whole screen).
+        window=$(cat "$request"); [ -n "$window" ] || window=root
+        if command -v import >/dev/null 2>&1; then import -window "$window" "$shots/$name.png" || true; fi
         rm -f "$request"
         touch "$request.done"
     done

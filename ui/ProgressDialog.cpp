@@ -7,6 +7,7 @@
 #include "platform/core/ComApartment.h"
 #include "res/resource.h"
 #include "ui/CentreWindow.h"
+#include "ui/PromptOwner.h"
 #include "ui/ProgressWorker.h"
 #include "ui/StringResources.h"
 #include "ui/WindowBinding.h"
@@ -42,6 +43,7 @@ DWORD WINAPI ProgressDialog::WorkerThread(void* parameter) {
     ProgressDialog& dialog = *static_cast<ProgressDialog*>(parameter);
     ComApartment apartment;
     RunPhasesWithSink(dialog.session_, dialog.sink_);
+    dialog.phasesEnded_.store(true);
     return 0;
 }
 
@@ -53,6 +55,7 @@ void ProgressDialog::OnInitDialog(HWND window) {
     ::SetDlgItemTextW(window, IDC_PROGRESS_TEXT, LoadResourceString(IDS_PREPARING).c_str());
     taskbar_.Attach(window);
     sink_.AttachWindow(window);
+    NotePromptOwner(PromptOwnerKind::ProgressDialog, window);
     // Without a worker nothing reports; the dialog then waits for Cancel like after a failure.
     worker_.reset(::CreateThread(nullptr, 0, WorkerThread, this, 0, nullptr));
 }
@@ -60,13 +63,20 @@ void ProgressDialog::OnInitDialog(HWND window) {
 // The dialog goes at once; the worker stops at its next IsCancelRequested and the caller
 // waits for it.
 void ProgressDialog::OnCancel(HWND window) {
+    // A completed run ends the dialog itself; phases that ended without it stopped at a failure.
+    closedAfterTheWorkStopped_ = phasesEnded_.load();
     cancelled_.store(true);
     ::EndDialog(window, kCancelled);
 }
 
-void ProgressDialog::OnEndSession() { session_.rebootInProgress = true; }
+// FALSE: the end of the session was called off, and Windows goes on running.
+void ProgressDialog::OnEndSession(WPARAM ending) {
+    if (ending) session_.rebootInProgress = true;
+}
 
-INT_PTR CALLBACK ProgressDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+void ProgressDialog::OnDestroy(HWND window) { ForgetPromptOwner(PromptOwnerKind::ProgressDialog, window); }
+
+INT_PTR CALLBACK ProgressDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ProgressDialog* self = BoundObjectAs<ProgressDialog>(window);
     if (!self) return FALSE;
     switch (message) {
@@ -79,7 +89,13 @@ INT_PTR CALLBACK ProgressDialog::DialogProc(HWND window, UINT message, WPARAM wP
             self->OnCancel(window);
             return TRUE;
         case WM_ENDSESSION:
-            self->OnEndSession();
+            self->OnEndSession(wParam);
+            return TRUE;
+        case WM_DESTROY:
+            self->OnDestroy(window);
+            return FALSE;
+        case kTaskbarCallMessage:
+            self->taskbar_.RunForwarded(wParam, lParam);
             return TRUE;
         case kEndProgressDialogMessage:
             // The worker asks; the dialog's own thread ends it, as EndDialog expects.

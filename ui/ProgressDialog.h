@@ -40,19 +40,25 @@ public:
     void ReleaseTaskbar() { taskbar_.Release(); }
 
     HWND window() const { return window_; }
+    // The dialog was closed after the phases had ended without completing (a failure or a
+    // reboot stopped them): the final check then tells the outcome, as in a silent run.
+    bool closedAfterTheWorkStopped() const { return closedAfterTheWorkStopped_; }
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static DWORD WINAPI WorkerThread(void* parameter);
     void OnInitDialog(HWND window);
     void OnCancel(HWND window);
-    void OnEndSession();
+    void OnEndSession(WPARAM ending);
+    void OnDestroy(HWND window);
 
     WindowIcons icons_;  // outlive the window, which borrows them
     HWND window_ = nullptr;  // owned by the modal loop, which destroys it
     InstallSession& session_;
     const WString& title_;
     std::atomic<bool> cancelled_{false};
+    std::atomic<bool> phasesEnded_{false};  // written by the worker once its phases returned
+    bool closedAfterTheWorkStopped_ = false;
     TaskbarProgress taskbar_;
     ProgressDialogSink sink_;
     KernelHandle worker_;

@@ -4,6 +4,7 @@
 #include "platform/core/FormatText.h"
 #include "res/resource.h"
 #include "ui/CentreWindow.h"
+#include "ui/PromptOwner.h"
 #include "ui/StringResources.h"
 #include "ui/WindowBinding.h"
 
@@ -81,6 +82,7 @@ void StatusWindow::OnInitDialog(HWND window) {
     icons_.ApplyTo(window);
     Layout(window);
     CentreWindow(window);
+    NotePromptOwner(PromptOwnerKind::StatusWindow, window);
 }
 
 void StatusWindow::OnSkip() {
@@ -111,6 +113,9 @@ INT_PTR CALLBACK StatusWindow::DialogProc(HWND window, UINT message, WPARAM wPar
             if (LOWORD(wParam) != kSkipButton) return FALSE;
             self->OnSkip();
             return TRUE;
+        case WM_DESTROY:
+            ForgetPromptOwner(PromptOwnerKind::StatusWindow, window);
+            return FALSE;
         case kDestroyMessage:
             // Close released the handle on its own thread and waits for the window to go.
             ::DestroyWindow(window);

@@ -6,6 +6,9 @@
 
 namespace {
 
+constexpr WPARAM kSetValue = 1;
+constexpr WPARAM kSetState = 2;
+
 bool HasTaskbarProgress(const WindowsVersionInfo& info) {
     return info.majorVersion > 6 || (info.majorVersion == 6 && info.minorVersion >= 1);
 }
@@ -30,6 +33,7 @@ TaskbarProgress::TaskbarProgress(ComPtr<ITaskbarList3> taskbar) : taskbar_(std::
 TaskbarProgress::~TaskbarProgress() { Release(); }
 
 void TaskbarProgress::Attach(HWND window) {
+    attached_ = window;
     for (HWND above = window; above; above = (::GetWindowLongPtrW(above, GWL_STYLE) & WS_CHILD)
                                                  ? ::GetParent(above)
                                                  : ::GetWindow(above, GW_OWNER))
@@ -38,7 +42,10 @@ void TaskbarProgress::Attach(HWND window) {
 }
 
 void TaskbarProgress::SetValue(std::uint64_t completed, std::uint64_t total) {
-    if (taskbar_ && window_) taskbar_->SetProgressValue(window_, completed, total);
+    Call call;
+    call.completed = completed;
+    call.total = total;
+    Run(kSetValue, call);
 }
 
 void TaskbarProgress::SetError() { SetState(TBPF_ERROR); }
@@ -51,5 +58,27 @@ void TaskbarProgress::Release() {
 }
 
 void TaskbarProgress::SetState(TBPFLAG state) {
-    if (taskbar_ && window_) taskbar_->SetProgressState(window_, state);
+    Call call;
+    call.state = state;
+    Run(kSetState, call);
+}
+
+void TaskbarProgress::Run(WPARAM kind, const Call& call) {
+    if (!taskbar_ || !window_) return;
+    if (::GetCurrentThreadId() != ownThread_) {
+        // Sent, not posted: the call is made in order and before the caller goes on. A window
+        // that has gone answers nothing, and its button has gone with it.
+        ::SendMessageW(attached_, kTaskbarCallMessage, kind, reinterpret_cast<LPARAM>(&call));
+        return;
+    }
+    if (kind == kSetValue) {
+        taskbar_->SetProgressValue(window_, call.completed, call.total);
+    } else {
+        taskbar_->SetProgressState(window_, call.state);
+    }
+}
+
+void TaskbarProgress::RunForwarded(WPARAM call, LPARAM arguments) {
+    if (::GetCurrentThreadId() != ownThread_ || !arguments) return;
+    Run(call, *reinterpret_cast<const Call*>(arguments));
 }

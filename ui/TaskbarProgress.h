@@ -6,9 +6,16 @@
 
 #include "install/ComPtr.h"
 
+// Sent to the attached window by a call from a thread other than the one that made the
+// object; the window's procedure hands it to TaskbarProgress::RunForwarded.
+inline constexpr UINT kTaskbarCallMessage = WM_APP + 2;
+
 // The progress shown on the taskbar button of the dialog's top-level window, through the
 // shell's taskbar list. Windows before 7 have none: the object stays empty and every call
 // does nothing, as it does when the shell offers no such interface.
+// Threads: the taskbar list lives in the apartment of the thread that made this object and is
+// called on that thread only; a call from another thread is sent to the attached window, whose
+// thread (the same one) makes it.
 class TaskbarProgress {
 public:
     // Creates the shell's taskbar list on Windows 7 and later.
@@ -32,9 +39,21 @@ public:
     void Release();
     void set_clearOnDestroy(bool clear) { clearOnDestroy_ = clear; }
 
+    // In the attached window's procedure, for kTaskbarCallMessage.
+    void RunForwarded(WPARAM call, LPARAM arguments);
+
 private:
+    struct Call {
+        std::uint64_t completed = 0;
+        std::uint64_t total = 0;
+        TBPFLAG state = TBPF_NOPROGRESS;
+    };
+    // Makes the call here, or on the object's own thread.
+    void Run(WPARAM kind, const Call& call);
     void SetState(TBPFLAG state);
 
+    DWORD ownThread_ = ::GetCurrentThreadId();
+    HWND attached_ = nullptr;
     HWND window_ = nullptr;
     ComPtr<ITaskbarList3> taskbar_;
     bool clearOnDestroy_ = true;

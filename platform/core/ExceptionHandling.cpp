@@ -24,6 +24,17 @@ constexpr std::uint32_t kUnexpected = 0x8000FFFFu;  // E_UNEXPECTED
 
 bool hooksInstalled = false;
 
+// A stack overflow leaves the faulting thread a few pages, too few for a stack trace: its report
+// is written by a thread started at entry, which then already exists (starting one inside the
+// filter would wait for the loader lock that the faulting thread may hold).
+constexpr DWORD kStackReserveBytes = 32 * 1024;
+// An unattended run must end even when the report waits for a lock the faulting thread held.
+constexpr DWORD kUnattendedReportLimitMs = 120000;
+HANDLE overflowRequested = nullptr;
+HANDLE overflowReported = nullptr;
+DWORD reporterThread = 0;
+EXCEPTION_POINTERS* volatile overflowFault = nullptr;
+
 struct CodeName {
     std::uint32_t code;
     const char* name;
@@ -215,12 +226,93 @@ void TranslateStructuredException(std::uint32_t code, EXCEPTION_POINTERS* inform
 
 DWORD InstallCrashHooks(LPTHREAD_START_ROUTINE work, void* parameter) {
     ThreadTranslatorScope translator(TranslateStructuredException);
+    ULONG reserve = kStackReserveBytes;
+    ::SetThreadStackGuarantee(&reserve);
     // Unlocked: two threads installing at once install the same filter twice, which is harmless.
     if (!hooksInstalled) {
         ::SetUnhandledExceptionFilter(CrashFilter);
         hooksInstalled = true;
     }
     return work(parameter);
+}
+
+namespace {
+
+DWORD WINAPI ReportStackOverflow(void*) {
+    ::WaitForSingleObject(overflowRequested, INFINITE);
+    EXCEPTION_POINTERS* information = overflowFault;
+    const std::uint32_t code = static_cast<std::uint32_t>(EXCEPTION_STACK_OVERFLOW);
+    WString details;
+    try {
+        details = UnhandledPrefix();
+        details += L"(";
+        AppendHex(details, code);
+        details += L") at address [";
+        AppendAddress(details, information->ExceptionRecord->ExceptionAddress);
+        details += L"]\r\n";
+        // The summary first: the trace may stop at a lock that the faulting thread holds.
+        if (LoggingEnabled) Logger::WriteLine(WString(details, 0, details.size() - 2));
+        WString trace;
+        AppendStackTrace(trace, information->ContextRecord, kStackTraceFrameLimit);
+        details += trace;
+        if (LoggingEnabled) {
+            DropFinalLineBreaks(trace);
+            if (!trace.empty()) Logger::WriteLine(trace);
+            Logger::WriteLine(kEndOfLogText);
+        }
+    } catch (...) {
+    }
+    try {
+        if (InteractiveMode) {
+            ErrorPresentation presentation{nullptr, L"Error", ResourceText(kCrashSummaryResource), details,
+                                           ExceptionTypeName(exception_type::Unhandled), kExceptionHandlingSource};
+            PresentError(presentation);
+        }
+    } catch (...) {
+    }
+    ::SetEvent(overflowReported);
+    ::TerminateProcess(::GetCurrentProcess(), code);
+    return code;
+}
+
+// Runs on what is left of the overflowed stack: hands over and waits, nothing more.
+[[noreturn]] void HandOverStackOverflow(EXCEPTION_POINTERS* information) {
+    const DWORD code = static_cast<DWORD>(EXCEPTION_STACK_OVERFLOW);
+    if (reporterThread != 0 && reporterThread != ::GetCurrentThreadId() &&
+        ::InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&overflowFault), information,
+                                            nullptr) == nullptr) {
+        ::SetEvent(overflowRequested);
+        ::WaitForSingleObject(overflowReported, InteractiveMode ? INFINITE : kUnattendedReportLimitMs);
+    } else if (reporterThread != 0 && reporterThread != ::GetCurrentThreadId()) {
+        // A second overflow while the first is reported: that report ends the process.
+        ::WaitForSingleObject(overflowReported, InteractiveMode ? INFINITE : kUnattendedReportLimitMs);
+    }
+    ::TerminateProcess(::GetCurrentProcess(), code);
+    ::ExitProcess(code);
+}
+
+}  // namespace
+
+void InstallProcessCrashHandling() {
+    ULONG reserve = kStackReserveBytes;
+    ::SetThreadStackGuarantee(&reserve);
+    overflowRequested = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    overflowReported = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (overflowRequested && overflowReported) {
+        // The reporter lives as long as the process; nothing waits for it at the normal end.
+        HANDLE thread = ::CreateThread(nullptr, 0, ReportStackOverflow, nullptr, 0, &reporterThread);
+        if (thread) {
+            ::CloseHandle(thread);
+        } else {
+            reporterThread = 0;
+        }
+    }
+    ::SetUnhandledExceptionFilter(CrashFilter);
+    hooksInstalled = true;
+}
+
+void KeepSystemFaultDialogsAway() {
+    ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 }
 
 WString CrashFilterText(const EXCEPTION_POINTERS* information) {
@@ -239,6 +331,7 @@ WString CrashFilterText(const EXCEPTION_POINTERS* information) {
 
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* information) {
     const EXCEPTION_RECORD* record = information ? information->ExceptionRecord : nullptr;
+    if (record && record->ExceptionCode == static_cast<DWORD>(EXCEPTION_STACK_OVERFLOW)) HandOverStackOverflow(information);
     ReportCrashAndExit(CrashFilterText(information), record ? record->ExceptionCode : kDefaultExceptionCode);
 }
 

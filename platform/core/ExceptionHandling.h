@@ -93,6 +93,16 @@ public:
 // top-level filter. Returns what work returns.
 DWORD InstallCrashHooks(LPTHREAD_START_ROUTINE work, void* parameter);
 
+// At the process's entry, before anything can fault: makes CrashFilter the top-level filter for
+// every thread (a fault on any thread, also inside a system DLL, is reported and ends the process
+// with its code, and the system's own fault handling with its dialogs never starts), gives the
+// calling thread a stack reserve for its fault handling, and starts the thread that reports a
+// stack overflow.
+void InstallProcessCrashHandling();
+// For an unattended run: no system dialog about a fault, a drive that is not ready or a file
+// that cannot be opened.
+void KeepSystemFaultDialogsAway();
+
 // The top-level filter: reports the fault and ends the process with the fault's code.
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* information);
 // The filter's report: "[EXCEPTION_UNHANDLED] (0x<code>) at address [0x<address>]" and the stack trace.

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "platform/core/SystemLibrary.h"
 #include "platform/core/UniqueHandle.h"
 
@@ -131,6 +133,28 @@ void OnInitDialog(ErrorReportDialog& dialog) {
     }
 }
 
+// The unfolded dialog may be taller than the screen (a small screen, a high DPI): it moves up
+// and, when still too tall, gets shorter, the details box giving up the height (its scroll bars
+// reach the rest). Sideways it stays on the monitor too.
+void KeepInsideWorkArea(ErrorReportDialog& dialog) {
+    HWND window = dialog.window;
+    RECT rect{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!::GetWindowRect(window, &rect) ||
+        !::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& work = monitor.rcWork;
+    const LONG width = rect.right - rect.left;
+    const LONG height = std::min(rect.bottom - rect.top, work.bottom - work.top);
+    const LONG left = std::max(work.left, std::min(rect.left, work.right - width));
+    const LONG top = std::max(work.top, std::min(rect.top, work.bottom - height));
+    if (left == rect.left && top == rect.top && height == rect.bottom - rect.top) return;
+    dialog.minimumTrackSize = {};
+    ::SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    RecordAnchors(dialog);
+}
+
 void ToggleDetails(ErrorReportDialog& dialog) {
     HWND window = dialog.window;
     HWND box = ::GetDlgItem(window, kDetailsBox);
@@ -148,6 +172,7 @@ void ToggleDetails(ErrorReportDialog& dialog) {
             ::MoveWindow(control, anchor.rect.left, anchor.rect.top, anchor.rect.right - anchor.rect.left,
                          anchor.rect.bottom - anchor.rect.top, TRUE);
     RecordAnchors(dialog);
+    if (unfold) KeepInsideWorkArea(dialog);
 }
 
 void CopyDetails(HWND window) {

@@ -154,8 +154,9 @@ TEST_F(GuiTest, TheProgressDialogShowsEachInstallationAndEndsWithTheFinalCheck) 
 }
 
 // The failed prerequisite's name stays in the dialog (in its error state) until Cancel; the
-// rest of the list is not run and Cancel ends the run with 0.
-TEST_F(GuiTest, AFailedMandatoryPrerequisiteKeepsTheDialogUntilCancel) {
+// rest of the list is not run. Closing the dialog then gives the final check's answer, as a
+// silent run would: 1, a mandatory prerequisite is missing.
+TEST_F(GuiTest, AFailedMandatoryPrerequisiteKeepsTheDialogUntilCancelAndEndsWith1) {
     Package package;
     package.WriteIni(Config(L"b", {Noting(package, L"First", L"m", false, 1), Noting(package, L"Second", L"m", true)},
                             package));
@@ -163,8 +164,68 @@ TEST_F(GuiTest, AFailedMandatoryPrerequisiteKeepsTheDialogUntilCancel) {
     EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 First " + kWait), 0u);
     EXPECT_TRUE(StillRunning(process));
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
-    EXPECT_EQ(Finish(process), 0u);
+    EXPECT_EQ(Finish(process), 1u);
     EXPECT_EQ(Lines(package.path(L"notes.txt")), std::vector<std::string>{"Installing First"});
+}
+
+// Cancel while a slow mandatory installer still runs: the user stopped the work, which ends
+// with 0 although the installer then fails and the prerequisite stays missing.
+TEST_F(GuiTest, CancelDuringASlowInstallationEndsWith0) {
+    Package package;
+    package.AddTool(L"WindowDriver.exe", L"Slow.exe");
+    // Waits for a window that never comes, then fails.
+    package.WriteIni(Config(
+        L"b", {{L"Slow", L"SetupFile=Slow.exe\nOptions=m\nBasicUiCommandLine=wait \"No such window\" 8000\n"}}, package));
+    HANDLE process = package.Start();
+    EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 \"Installing Slow\" " + kWait), 0u);
+    EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
+    EXPECT_EQ(Finish(process), 0u);
+    EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey));
+}
+
+// While another installation holds the Windows Installer's mutex, the "Preparing..." window
+// keeps answering messages.
+TEST_F(GuiTest, ThePreparingWindowAnswersWhileTheInstallerMutexIsWaitedFor) {
+    Package package;
+    package.WriteIni(L"[GeneralOptions]\nOptions=b\n");
+    const std::wstring ready = L"gui-mutex-ready-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring go = L"gui-mutex-go-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE readyEvent = CreateEventW(nullptr, TRUE, FALSE, ready.c_str());
+    HANDLE goEvent = CreateEventW(nullptr, TRUE, FALSE, go.c_str());
+    const std::wstring holder = test::BinaryFolder() + L"\\MutexHolder.exe";
+    std::wstring commandLine = L"\"" + holder + L"\" release " + ready + L" " + go;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION holderProcess{};
+    ASSERT_TRUE(CreateProcessW(holder.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &holderProcess));
+    ASSERT_EQ(WaitForSingleObject(readyEvent, 30000), WAIT_OBJECT_0);
+    HANDLE process = package.Start();
+    EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1001 Preparing... " + kWait), 0u);
+    // WM_NULL, answered within the driver's limit only by a window whose thread pumps.
+    EXPECT_EQ(Drive(L"send " + Quoted(kTitle) + L" 0 0 " + kWait), 0u);
+    EXPECT_TRUE(StillRunning(process));
+    SetEvent(goEvent);
+    EXPECT_EQ(Finish(process), 0u);
+    WaitForSingleObject(holderProcess.hProcess, 30000);
+    for (HANDLE h : {holderProcess.hProcess, holderProcess.hThread, readyEvent, goEvent}) CloseHandle(h);
+}
+
+// An installer leaves another program's window in front: the reboot prompt still belongs to
+// the progress dialog, and that other window is not disabled while the prompt is up.
+TEST_F(GuiTest, TheRebootPromptBelongsToTheProgressDialogWhenAnotherWindowIsInFront) {
+    Package package;
+    package.AddTool(L"ShowsWindow.exe", L"Front.exe");
+    package.WriteIni(Config(
+        L"b", {{L"Front", L"SetupFile=Front.exe\nOptions=r\nBasicUiCommandLine=--front 60000\n"}}, package));
+    HANDLE process = package.Start();
+    EXPECT_EQ(Drive(L"owner Confirmation " + Quoted(kTitle) + L" " + kWait), 0u);
+    EXPECT_EQ(Drive(L"enabled \"Watcher check\""), 0u);
+    EXPECT_EQ(Drive(L"click Confirmation " + std::to_wstring(kNo) + L" " + kWait), 0u);
+    EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
+    EXPECT_EQ(Finish(process), 0u);
+    if (HWND front = FindWindowW(nullptr, L"Watcher check")) PostMessageW(front, WM_CLOSE, 0, 0);
+    WaitForProcessesNamed(L"Front.exe");
 }
 
 // The prompt after an installer that asks for a restart: No refuses it (exit 0, the key goes);
@@ -308,25 +369,30 @@ TEST_F(GuiTest, CancelDuringASlowDownloadStopsTheRunBeforeTheSitesAndKeepsThePar
 
 // Windows ending the session while an installer runs (here the installer sends the dialog
 // WM_ENDSESSION itself): the run ends with -1 and keeps the interboot key, whether or not a
-// restart was asked for; after a restart answered Yes the log says it is in progress.
+// restart was asked for; after a restart answered Yes the log says it is in progress. An end
+// of the session that was called off changes nothing: 0, and the key goes.
 TEST_F(GuiTest, TheSessionEndingDuringAnInstallationKeepsTheStateForTheRestart) {
     const struct {
         const char* name;
         const wchar_t* options;
         std::vector<std::wstring> lines;
+        int ending = 1;  // WM_ENDSESSION's wParam
     } cases[] = {
         {"no restart asked for", L"",
          {L"Return code of launched file:0", L"After running prerequisites we have:  Reboot was required=false"}},
         {"restart answered Yes", L"r",
          {L"Rebooting machine...", L"After running prerequisites we have:  Reboot was required=true",
           L"  Reboot was refused=false", L"  Reboot in Progress=true"}},
+        // wParam FALSE: the end of the session was called off; nothing is in progress.
+        {"called off", L"", {L"After running prerequisites we have:  Reboot was required=false"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CleanUp();
         Package package;
         package.AddTool(L"WindowDriver.exe", L"First.exe");
-        const std::wstring endSession = L"send " + Quoted(kTitle) + L" " + std::to_wstring(WM_ENDSESSION) + L" 1 " +
+        const std::wstring endSession = L"send " + Quoted(kTitle) + L" " + std::to_wstring(WM_ENDSESSION) + L" " +
+                                        std::to_wstring(c.ending) + L" " +
                                         kWait + L" --set-hkcu " + kValueKey + L" First 2.0";
         package.WriteIni(Config(L"b", {{L"First", L"SetupFile=First.exe\nOptions=" + std::wstring(c.options) +
                                                       L"\nBasicUiCommandLine=" + endSession + L"\n"}},
@@ -336,9 +402,9 @@ TEST_F(GuiTest, TheSessionEndingDuringAnInstallationKeepsTheStateForTheRestart) 
             EXPECT_EQ(Drive(L"click Confirmation " + std::to_wstring(kYes) + L" " + kWait), 0u);
             EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
         }
-        EXPECT_EQ(Finish(process), 0xFFFFFFFFu);
+        EXPECT_EQ(Finish(process), c.ending ? 0xFFFFFFFFu : 0u);
         EXPECT_EQ(RestartRequests(), c.options[0] == L'r' ? 1u : 0u);
-        EXPECT_TRUE(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey));
+        EXPECT_EQ(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey), c.ending != 0);
         const std::vector<std::wstring> log = e2e::ReadLogLines(package.path(L"run.log"));
         EXPECT_TRUE(e2e::ContainsInOrder(log, c.lines));
     }

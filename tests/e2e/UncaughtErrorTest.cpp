@@ -4,6 +4,10 @@
 
 #include "e2e/Harness.h"
 
+#include <tlhelp32.h>
+
+#include <algorithm>
+
 using e2e::Package;
 
 TEST(UncaughtError, MisspeltParentEndsWithItsHResultAndACompleteLog) {
@@ -37,5 +41,118 @@ TEST(UncaughtError, MisspeltParentEndsWithItsHResultAndACompleteLog) {
     for (size_t i = report; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].find(L"No Such Key"), std::wstring::npos) << test::WideToUtf8(lines[i]);
         EXPECT_EQ(lines[i].find(L"Runtim"), std::wstring::npos) << test::WideToUtf8(lines[i]);
+    }
+}
+
+namespace {
+
+struct TreeSearch {
+    std::vector<DWORD> processes;
+    std::vector<std::wstring>* windows;
+};
+
+BOOL CALLBACK CollectTreeWindow(HWND window, LPARAM parameter) {
+    TreeSearch& search = *reinterpret_cast<TreeSearch*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (!IsWindowVisible(window) ||
+        std::find(search.processes.begin(), search.processes.end(), process) == search.processes.end())
+        return TRUE;
+    wchar_t className[64] = L"";
+    wchar_t title[256] = L"";
+    GetClassNameW(window, className, 64);
+    GetWindowTextW(window, title, 256);
+    const std::wstring seen = std::wstring(className) + L"|" + title;
+    if (std::find(search.windows->begin(), search.windows->end(), seen) == search.windows->end())
+        search.windows->push_back(seen);
+    return TRUE;
+}
+
+// The process and the ones it started (the system's debugger is started by the faulting process).
+std::vector<DWORD> ProcessTree(DWORD root) {
+    std::vector<DWORD> tree{root};
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == root) tree.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return tree;
+}
+
+// Watches the windows of the program's process tree until it ends or a window shows up and
+// stays; ends what is still running of the tree then (the test started all of it).
+DWORD RunWatchingTree(const std::wstring& commandLine, std::vector<std::wstring>& windows, bool& finished) {
+    std::wstring line = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return GetLastError();
+    CloseHandle(process.hThread);
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    std::vector<DWORD> tree;
+    finished = false;
+    for (;;) {
+        const DWORD wait = WaitForSingleObject(process.hProcess, 10);
+        tree = ProcessTree(process.dwProcessId);
+        TreeSearch search{tree, &windows};
+        EnumWindows(CollectTreeWindow, reinterpret_cast<LPARAM>(&search));
+        if (wait != WAIT_TIMEOUT) {
+            finished = true;
+            break;
+        }
+        if (!windows.empty() || GetTickCount64() >= deadline) break;
+    }
+    DWORD code = 0xDEAD;
+    if (finished) GetExitCodeProcess(process.hProcess, &code);
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        if (HANDLE member = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, *it)) {
+            TerminateProcess(member, 0xDEAD);
+            WaitForSingleObject(member, 10000);
+            CloseHandle(member);
+        }
+    }
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+}  // namespace
+
+// A processor fault inside a system DLL, on the main thread or a thread without the crash
+// hooks, and a stack overflow: an unattended run ends with the fault's code, and no window of
+// its own nor of the system's debugger appears. The control leaves the process-wide handling
+// out: the system's debugger then puts its program-error window up, which holds the run.
+TEST(UncaughtError, FaultsOfAnUnattendedRunEndItWithoutAnyWindow) {
+    if (!e2e::WatchingWindows()) GTEST_SKIP() << "windows are watched only on the virtual display";
+    const struct {
+        const wchar_t* mode;
+        bool handled;
+        DWORD exitCode;
+    } cases[] = {
+        {L"system-main", true, 0xC0000005},
+        {L"system-worker", true, 0xC0000005},
+        {L"overflow-main", true, 0xC00000FD},
+        {L"system-unhandled", false, 0},
+    };
+    const std::wstring program = L"\"" + test::BinaryFolder() + L"\\FaultingProgram.exe\" ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.mode));
+        test::TempFolder folder;
+        const std::wstring log = folder / L"crash.log";
+        std::vector<std::wstring> windows;
+        bool finished = false;
+        const DWORD code = RunWatchingTree(program + c.mode + L" silent \"" + log + L"\"", windows, finished);
+        std::string shown;
+        for (const std::wstring& window : windows) shown += " [" + test::WideToUtf8(window) + "]";
+        if (c.handled) {
+            EXPECT_TRUE(finished);
+            EXPECT_EQ(code, c.exitCode);
+            EXPECT_TRUE(windows.empty()) << "windows:" << shown;
+            EXPECT_NE(test::ReadUtf16File(log).find(L"=====================End of Log====================="),
+                      std::wstring::npos);
+        } else {
+            EXPECT_FALSE(windows.empty()) << "the control saw no window of the system's debugger";
+        }
     }
 }

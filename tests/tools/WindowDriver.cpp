@@ -7,11 +7,16 @@
 //   WindowDriver text CAPTION ID FILE                appends the control's text and a line break
 //   WindowDriver send CAPTION MESSAGE WPARAM TIMEOUT_MS sends the dialog MESSAGE (lParam 0)
 //   WindowDriver shot UNIX_PATH                      PNG screenshot of the X screen (ImageMagick)
+//   WindowDriver shot-window CAPTION UNIX_PATH TIMEOUT_MS  PNG of that dialog alone, taken only
+//                                                    when nothing covers it (its centre is its own)
+//   WindowDriver owner CAPTION OWNER_CAPTION TIMEOUT_MS the dialog's owner has that caption ("" none)
+//   WindowDriver enabled TITLE                       a visible top-level window of that title takes input
 // Options anywhere after the command, run after it succeeded (so that it can stand in for an
 // installer): --set-hkcu KEY NAME DATA writes HKCU\KEY\NAME; --exit N sets the exit code.
 // Exit code: N (default 0) on success, 1 when the window did not appear in time.
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -100,9 +105,61 @@ bool Screenshot(const wchar_t* unixPath) {
     return false;
 }
 
+std::wstring Caption(HWND window) {
+    wchar_t caption[512] = L"";
+    if (window) GetWindowTextW(window, caption, 512);
+    return caption;
+}
+
+// Under Wine each top-level window is an X window, whose id Wine keeps as a window property.
+bool WindowScreenshot(const wchar_t* caption, const wchar_t* unixPath, DWORD timeoutMs) {
+    HWND dialog = FindDialog(caption, timeoutMs);
+    if (!dialog) return false;
+    RECT rect{};
+    GetWindowRect(dialog, &rect);
+    const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    HWND top = WindowFromPoint(centre);
+    if (!top || GetAncestor(top, GA_ROOT) != dialog) {
+        fwprintf(stderr, L"\"%ls\" is covered by \"%ls\"\n", caption, Caption(GetAncestor(top, GA_ROOT)).c_str());
+        return false;
+    }
+    const auto id = reinterpret_cast<UINT_PTR>(GetPropW(dialog, L"__wine_x11_whole_window"));
+    if (!id) return false;
+    const std::wstring file = unixPath;
+    std::wstring windowsPath = L"Z:" + file;
+    for (wchar_t& c : windowsPath)
+        if (c == L'/') c = L'\\';
+    DeleteFileW(windowsPath.c_str());
+    std::wstring commandLine = L"Z:\\bin\\sh -c \"import -window " + std::to_wstring(id) + L" '" + file +
+                               L".part.png' && mv '" + file + L".part.png' '" + file + L"'\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    for (int i = 0; i < 600; ++i) {
+        if (GetFileAttributesW(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
 bool RunCommand(int argc, wchar_t** argv) {
     const std::wstring command = argv[1];
     if (command == L"shot" && argc > 2) return Screenshot(argv[2]);
+    if (command == L"enabled" && argc > 2) {
+        HWND window = FindWindowW(nullptr, argv[2]);
+        return window && IsWindowVisible(window) && IsWindowEnabled(window);
+    }
+    if (command == L"shot-window" && argc > 4) return WindowScreenshot(argv[2], argv[3], wcstoul(argv[4], nullptr, 0));
+    if (command == L"owner" && argc > 4) {
+        HWND dialog = FindDialog(argv[2], wcstoul(argv[4], nullptr, 0));
+        if (!dialog) return false;
+        const std::wstring owner = Caption(GetWindow(dialog, GW_OWNER));
+        if (owner == argv[3]) return true;
+        fwprintf(stderr, L"owned by \"%ls\"\n", owner.c_str());
+        return false;
+    }
     if (argc < 4) return false;
     const wchar_t* caption = argv[2];
     if (command == L"wait") return FindDialog(caption, wcstoul(argv[3], nullptr, 0)) != nullptr;

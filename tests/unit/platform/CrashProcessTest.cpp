@@ -23,6 +23,12 @@ TEST(CrashProcess, UnattendedFailureIsLoggedAndEndsWithItsCode) {
         {L"fault", 0xC0000005, L"-[EXCEPTION_UNHANDLED] (0xc0000005) at address [0x"},
         {L"seh", 0xC0000005, L"-[EXCEPTION_UNHANDLED] [SEH_AV_WRITE_NULLPTR] ACCESS_VIOLATION (0xc0000005) at address [0x"},
         {L"hresult", 0x8000000B, L"-[EXCEPTION_UNHANDLED] (0x8000000b) "},
+        // Faults that no translator turns into an exception: the process-wide filter reports them.
+        {L"system-main", 0xC0000005, L"-[EXCEPTION_UNHANDLED] (0xc0000005) at address [0x"},
+        {L"system-worker", 0xC0000005, L"-[EXCEPTION_UNHANDLED] (0xc0000005) at address [0x"},
+        // The report of an exhausted stack is written where there is stack, summary line first.
+        {L"overflow-main", 0xC00000FD, L"-[EXCEPTION_UNHANDLED] (0xc00000fd) at address [0x"},
+        {L"overflow-hooked", 0xC00000FD, L"-[EXCEPTION_UNHANDLED] (0xc00000fd) at address [0x"},
     };
     const std::wstring program = L"\"" + test::BinaryFolder() + L"\\FaultingProgram.exe\" ";
     for (const Case& c : cases) {

@@ -101,15 +101,23 @@ bool SameRect(const RECT& a, const RECT& b) {
 // back black under Xvfb, and a device context cannot reach into another process): a request
 // file in the run's own request folder (a Linux path), answered by a file of the same name
 // ending in ".done".
-void TakeScreenshot(const std::wstring& name) {
+// The picture is of the window itself (its X window, which Wine names in a property), taken only
+// while nothing covers it, so that it shows the window it is named after.
+void TakeScreenshot(const std::wstring& name, HWND window) {
     if (!::GetEnvironmentVariableW(L"CHAINER_SCREENSHOTS", nullptr, 0)) return;
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ASSERT_EQ(::GetAncestor(::WindowFromPoint(centre), GA_ROOT), window) << "another window covers " << test::WideToUtf8(name);
+    const auto id = reinterpret_cast<UINT_PTR>(::GetPropW(window, L"__wine_x11_whole_window"));
+    ASSERT_NE(id, 0u);
     wchar_t folder[1024];
     const DWORD length = ::GetEnvironmentVariableW(L"CHAINER_SCREENSHOT_REQUESTS", folder, 1024);
     ASSERT_TRUE(length > 0 && length < 1024) << "the script names no request folder";
     std::wstring request = L"Z:" + std::wstring(folder, length) + L"/" + name + L".request";
     for (wchar_t& c : request)
         if (c == L'/') c = L'\\';
-    test::WriteBytes(request, "");
+    test::WriteBytes(request, std::to_string(id));
     for (int waited = 0; waited < 300 && !test::Exists(request + L".done"); ++waited) ::Sleep(100);
     EXPECT_TRUE(test::Exists(request + L".done")) << "no screenshot taken";
     ::DeleteFileW((request + L".done").c_str());
@@ -126,7 +134,9 @@ TEST(GuiErrorDialog, UnhandledFaultIsShownDetailedCopiedAndClosed) {
     HWND details = ::GetDlgItem(dialog, 502), detailsButton = ::GetDlgItem(dialog, 503);
     HWND copy = ::GetDlgItem(dialog, 504), close = ::GetDlgItem(dialog, 1);
     ASSERT_TRUE(details && detailsButton && copy && close);
-    EXPECT_EQ(TextOf(::GetDlgItem(dialog, 501)), L"");  // the program has no summary resource
+    // A line a person understands; the details are for support.
+    EXPECT_EQ(TextOf(::GetDlgItem(dialog, 501)),
+              L"Setup met an unexpected error and must close. Details has what support needs to find the cause.");
     EXPECT_EQ(TextOf(detailsButton), L"Details >>");
     EXPECT_EQ(TextOf(close), L"Close");
     EXPECT_FALSE(::IsWindowVisible(details));
@@ -144,18 +154,36 @@ TEST(GuiErrorDialog, UnhandledFaultIsShownDetailedCopiedAndClosed) {
     EXPECT_TRUE(::IsWindowVisible(copy));
     const SIZE expanded = SizeOf(dialog);
     EXPECT_EQ(expanded.cx, collapsed.cx);
-    // 20 pixels below the lower of the details box and Copy.
     RECT copyOnScreen{};
     ::GetWindowRect(copy, &copyOnScreen);
     RECT dialogOnScreen{};
     ::GetWindowRect(dialog, &dialogOnScreen);
-    EXPECT_EQ(dialogOnScreen.bottom, copyOnScreen.bottom + 20);
+    // Unfolded it stays inside the work area, also on a small screen at a high DPI; 20 pixels
+    // below Copy whenever there is room for that.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    EXPECT_GE(dialogOnScreen.top, work.top);
+    EXPECT_LE(dialogOnScreen.bottom, work.bottom);
+    EXPECT_GE(dialogOnScreen.left, work.left);
+    EXPECT_LE(dialogOnScreen.right, work.right);
+    EXPECT_LE(copyOnScreen.bottom, dialogOnScreen.bottom);
+    RECT closeOnScreen{};
+    ::GetWindowRect(close, &closeOnScreen);
+    EXPECT_LE(closeOnScreen.bottom, work.bottom);
+    if (dialogOnScreen.bottom < work.bottom) {
+        EXPECT_EQ(dialogOnScreen.bottom, copyOnScreen.bottom + 20);
+    }
 
     // A part selected by hand: Copy still takes the whole text.
     ::SendMessageW(details, EM_SETSEL, 2, 9);
     ::SendMessageW(copy, BM_CLICK, 0, 0);
     EXPECT_EQ(ClipboardText(), text);
-    TakeScreenshot(L"error-report-dialog");
+    HDC screen = ::GetDC(nullptr);
+    const std::wstring dpi = std::to_wstring(::GetDeviceCaps(screen, LOGPIXELSY));
+    ::ReleaseDC(nullptr, screen);
+    TakeScreenshot(L"error-report-dialog-" + dpi, dialog);
 
     // Resized: Close keeps its distance from the right edge, the box grows; folding restores all.
     const RECT closeUnfolded = ClientRectOf(dialog, 1), boxUnfolded = ClientRectOf(dialog, 502);

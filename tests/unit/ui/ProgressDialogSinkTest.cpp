@@ -18,6 +18,7 @@
 #include "res/resource.h"
 #include "support/TestSupport.h"
 #include "support/GuiSandbox.h"
+#include "ui/ProgressDialog.h"
 #include "ui/ProgressDialogSink.h"
 #include "ui/TaskbarProgress.h"
 
@@ -26,6 +27,7 @@ namespace {
 class RecordingTaskbar : public ITaskbarList3 {
 public:
     std::vector<std::string> calls;
+    std::vector<DWORD> threads;  // the caller of each call
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
         *out = nullptr;
@@ -40,10 +42,12 @@ public:
     HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND, BOOL) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetProgressValue(HWND, ULONGLONG completed, ULONGLONG total) override {
+        threads.push_back(GetCurrentThreadId());
         calls.push_back("value " + std::to_string(completed) + "/" + std::to_string(total));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetProgressState(HWND, TBPFLAG state) override {
+        threads.push_back(GetCurrentThreadId());
         calls.push_back(state == TBPF_ERROR ? "error" : state == TBPF_NOPROGRESS ? "none" : "other");
         return S_OK;
     }
@@ -219,4 +223,28 @@ TEST_F(ProgressDialogSinkTest, OnDoneOfKind0RunsTheFinalCheckAndEndsTheDialogWit
         ASSERT_TRUE(PeekMessageW(&message, dialog_, kEndProgressDialogMessage, kEndProgressDialogMessage, PM_REMOVE));
         EXPECT_EQ(message.wParam, c.result);
     }
+}
+
+// The taskbar list belongs to the apartment of the thread that made it: the worker's reports
+// (here the clearing when every phase is done) reach it on the dialog's thread.
+TEST(ProgressDialogTaskbarTest, TheTaskbarIsCalledOnlyOnTheThreadThatMadeIt) {
+    if (!InGuiSandbox()) GTEST_SKIP() << "windows are shown only in the GUI sandbox";
+    ChainerConfig config;
+    PackageExtractor extractor;
+    InterbootContext store{"ProgressDialogTaskbarTest"};
+    InstallSession session(config, extractor, store);
+    RecordingTaskbar taskbar;
+    taskbar.AddRef();  // the dialog's TaskbarProgress adopts one reference
+    const WString title = L"Taskbar thread test";
+    {
+        ProgressDialog dialog(session, title, ComPtr<ITaskbarList3>(&taskbar));
+        EXPECT_EQ(dialog.Run(), 1);
+        dialog.WaitForWorker();
+        dialog.ReleaseTaskbar();
+    }
+    store.DeleteKey();
+    ASSERT_FALSE(taskbar.threads.empty());
+    // The worker's clearing, then the release's.
+    EXPECT_EQ(taskbar.calls, (std::vector<std::string>{"none", "none"}));
+    for (DWORD thread : taskbar.threads) EXPECT_EQ(thread, GetCurrentThreadId());
 }
