@@ -63,8 +63,9 @@ void ProgressDialog::OnInitDialog(HWND window) {
 // The dialog goes at once; the worker stops at its next IsCancelRequested and the caller
 // waits for it.
 void ProgressDialog::OnCancel(HWND window) {
-    // A completed run ends the dialog itself; phases that ended without it stopped at a failure.
-    closedAfterTheWorkStopped_ = phasesEnded_.load();
+    // A completed run ends the dialog itself; phases that ended without it stopped at a failure,
+    // and a failure on show has stopped them or is about to.
+    closedAfterTheWorkStopped_ = phasesEnded_.load() || sink_.showingError();
     cancelled_.store(true);
     ::EndDialog(window, kCancelled);
 }

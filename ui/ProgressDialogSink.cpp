@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/InstallSession.h"
+#include "install/InstallPhase.h"
 #include "res/resource.h"
 #include "ui/TaskbarProgress.h"
 
@@ -41,6 +42,8 @@ void ProgressDialogSink::OnDone(std::int32_t kind, std::uint32_t) {
 }
 
 std::int32_t ProgressDialogSink::OnError(const wchar_t* text, std::uint32_t code, std::uint32_t) {
+    // Only the failures that end the work; the others (a retried transfer, say) let it go on.
+    if (code == kMandatoryInstallFailed || code == kRebootStopsInstallation) showingError_.store(true);
     if (text) ::SetDlgItemTextW(dialog_, IDC_PROGRESS_TEXT, text);
     HWND bar = Bar();
     ::SendMessageW(bar, PBM_SETSTATE, PBST_ERROR, 0);
@@ -53,6 +56,7 @@ std::int32_t ProgressDialogSink::OnError(const wchar_t* text, std::uint32_t code
 
 void ProgressDialogSink::SetStatusText(const WString& text, std::int32_t kind, std::uint32_t) {
     if (kind != kStepTextKind) return;
+    showingError_.store(false);
     ::SetDlgItemTextW(dialog_, IDC_PROGRESS_TEXT, text.c_str());
     ++steps_;
     ::SendMessageW(Bar(), PBM_SETPOS, static_cast<WPARAM>(steps_), 0);

@@ -32,6 +32,11 @@ public:
     // Only kind 9 (the phases' step text) counts.
     void SetStatusText(const WString& text, std::int32_t kind, std::uint32_t reserved) override;
 
+    // The error state shows a failure that ends the work (a mandatory prerequisite failed, a
+    // restart stops the installation): set before the error's blink, so that a close while it
+    // blinks counts as a close after the work stopped.
+    bool showingError() const { return showingError_.load(); }
+
     std::int32_t stepCounter() const { return steps_; }
     std::int64_t total() const { return total_; }
 
@@ -44,4 +49,5 @@ private:
     HWND dialog_ = nullptr;
     std::int32_t steps_ = 0;
     std::int64_t total_ = 0;
+    std::atomic<bool> showingError_{false};
 };

@@ -411,30 +411,39 @@ TEST_F(GuiTest, TheSessionEndingDuringAnInstallationKeepsTheStateForTheRestart) 
 }
 
 // The windows of a basic UI run, kept as PNG files for a look: a site's box, the dialog while
-// installing, the reboot prompt and the dialog in its error state afterwards.
+// installing (a long name ends with an ellipsis), the reboot prompt and the dialog in its error
+// state afterwards. Each picture is of its own window, taken only while nothing covers it.
 TEST_F(GuiTest, Screenshot) {
     test::BrowserRecorder browser;
     HDC screen = GetDC(nullptr);
     const std::wstring dpi = std::to_wstring(GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
+    const auto shot = [&](const std::wstring& caption, const std::wstring& name) {
+        return Drive(L"shot-window " + Quoted(caption) + L" " + Quoted(GuiArtefactsFolder() + L"/" + name + L"-" + dpi +
+                                                                         L".png") + L" " + kWait);
+    };
+    const std::wstring longName = L"Runtime With A Name Far Too Long For One Line Of The Progress Dialog To Hold";
+    const std::wstring siteName = L"Vendor Site For The Runtime";
     Package package;
     package.AddTool(L"WindowDriver.exe", L"Shooter.exe");
-    const std::wstring shot = L"shot " + Quoted(GuiArtefactsFolder() + L"/progress-dialog-" + dpi + L".png");
-    package.WriteIni(Config(L"b", {Site(L"Site", L"http://127.0.0.1:9/site"),
-                                   {L"Runtime", L"SetupFile=Shooter.exe\nOptions=r\nBasicUiCommandLine=" + shot + L"\n"}},
+    const std::wstring installing = L"shot-window " + Quoted(kTitle) + L" " +
+                                    Quoted(GuiArtefactsFolder() + L"/progress-dialog-" + dpi + L".png") + L" " + kWait;
+    package.WriteIni(Config(L"b", {Site(siteName, L"http://127.0.0.1:9/site"),
+                                   {longName, L"SetupFile=Shooter.exe\nOptions=r\nBasicUiCommandLine=" + installing + L"\n"}},
                             package));
     HANDLE process = package.Start();
-    EXPECT_EQ(Drive(L"wait \"Opening site of Site\" " + std::wstring(kWait)), 0u);
-    // The browser's stand-in is a console program, whose console window would cover the dialog.
+    const std::wstring siteBox = L"Opening site of " + siteName;
+    EXPECT_EQ(Drive(L"wait " + Quoted(siteBox) + L" " + kWait), 0u);
+    // The browser's stand-in is a console program, whose console window would cover the box.
     browser.WaitForAddresses(1);
     WaitForProcessesNamed(L"browser.exe");
-    EXPECT_EQ(TakeScreenshot(L"site-box"), 0u);
-    EXPECT_EQ(Drive(L"click \"Opening site of Site\" " + std::to_wstring(kOk) + L" " + kWait), 0u);
+    EXPECT_EQ(shot(siteBox, L"site-box"), 0u);
+    EXPECT_EQ(Drive(L"click " + Quoted(siteBox) + L" " + std::to_wstring(kOk) + L" " + kWait), 0u);
     EXPECT_EQ(Drive(L"wait Confirmation " + std::wstring(kWait)), 0u);
-    EXPECT_EQ(TakeScreenshot(L"reboot-prompt"), 0u);
+    EXPECT_EQ(shot(L"Confirmation", L"reboot-prompt"), 0u);
     EXPECT_EQ(Drive(L"click Confirmation " + std::to_wstring(kNo) + L" " + kWait), 0u);
-    EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 Runtime " + kWait), 0u);
-    EXPECT_EQ(TakeScreenshot(L"progress-error"), 0u);
+    EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 " + Quoted(longName) + L" " + kWait), 0u);
+    EXPECT_EQ(shot(kTitle, L"progress-error"), 0u);
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
     EXPECT_EQ(Finish(process), 0u);
 }
