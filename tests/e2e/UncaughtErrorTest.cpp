@@ -121,8 +121,9 @@ DWORD RunWatchingTree(const std::wstring& commandLine, std::vector<std::wstring>
 
 // A processor fault inside a system DLL, on the main thread or a thread without the crash
 // hooks, and a stack overflow: an unattended run ends with the fault's code, and no window of
-// its own nor of the system's debugger appears. The control leaves the process-wide handling
-// out: the system's debugger then puts its program-error window up, which holds the run.
+// its own nor of the system's debugger appears. The control leaves the process-wide filter out
+// (the error mode of a silent run is still set): the system's debugger then puts its
+// program-error window up, which holds the run.
 TEST(UncaughtError, FaultsOfAnUnattendedRunEndItWithoutAnyWindow) {
     if (!e2e::WatchingWindows()) GTEST_SKIP() << "windows are watched only on the virtual display";
     const struct {
@@ -152,7 +153,9 @@ TEST(UncaughtError, FaultsOfAnUnattendedRunEndItWithoutAnyWindow) {
             EXPECT_NE(test::ReadUtf16File(log).find(L"=====================End of Log====================="),
                       std::wstring::npos);
         } else {
-            EXPECT_FALSE(windows.empty()) << "the control saw no window of the system's debugger";
+            // The error mode is set as in a silent run: under Wine it keeps nothing away.
+            EXPECT_NE(std::find(windows.begin(), windows.end(), L"#32770|Program Error"), windows.end())
+                << "windows:" << shown;
         }
     }
 }
