@@ -39,7 +39,8 @@ if [ -f "$fixture/ca.reg" ]; then
     wine reg import "$fixture/ca.reg" >/dev/null 2>&1 </dev/null
 fi
 artefacts="$build/gui-artefacts/$source_name"
-rm -rf "$artefacts"
+# The error report dialog's pictures (scripts/error-dialog-sandbox.sh) share the folder.
+if [ -d "$artefacts" ]; then find "$artefacts" -name "*.png" ! -name "error-report-dialog-*" -delete; fi
 mkdir -p "$artefacts"
 export CHAINER_GUI=1 CHAINER_GUI_SANDBOX=1 CHAINER_REBOOT_SANDBOX=1 CHAINER_WINEPREFIX="$WINEPREFIX" \
     CHAINER_EXTRA_DLLOVERRIDES="wineboot.exe=n" CHAINER_GUI_ARTEFACTS="$artefacts"
