@@ -24,10 +24,12 @@ constexpr std::uint32_t kUnexpected = 0x8000FFFFu;  // E_UNEXPECTED
 
 bool hooksInstalled = false;
 
-// A stack overflow leaves the faulting thread a few pages, too few for a stack trace: its report
-// is written by a thread started at entry, which then already exists (starting one inside the
-// filter would wait for the loader lock that the faulting thread may hold).
+// Kept for a thread's own fault handling once its stack is exhausted (on Windows; Wine leaves
+// the handling what is left either way).
 constexpr DWORD kStackReserveBytes = 32 * 1024;
+// A stack overflow leaves the faulting thread too little for a stack trace: its report is
+// written by a thread started at entry, which then already exists (starting one inside the
+// filter would wait for the loader lock that the faulting thread may hold).
 // An unattended run must end even when the report waits for a lock the faulting thread held.
 constexpr DWORD kUnattendedReportLimitMs = 120000;
 HANDLE overflowRequested = nullptr;
@@ -278,13 +280,11 @@ DWORD WINAPI ReportStackOverflow(void*) {
 // Runs on what is left of the overflowed stack: hands over and waits, nothing more.
 [[noreturn]] void HandOverStackOverflow(EXCEPTION_POINTERS* information) {
     const DWORD code = static_cast<DWORD>(EXCEPTION_STACK_OVERFLOW);
-    if (reporterThread != 0 && reporterThread != ::GetCurrentThreadId() &&
-        ::InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&overflowFault), information,
-                                            nullptr) == nullptr) {
-        ::SetEvent(overflowRequested);
-        ::WaitForSingleObject(overflowReported, InteractiveMode ? INFINITE : kUnattendedReportLimitMs);
-    } else if (reporterThread != 0 && reporterThread != ::GetCurrentThreadId()) {
-        // A second overflow while the first is reported: that report ends the process.
+    if (reporterThread != 0 && reporterThread != ::GetCurrentThreadId()) {
+        // The first overflow is reported; a second one waits for that report, which ends the process.
+        if (::InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&overflowFault), information,
+                                                nullptr) == nullptr)
+            ::SetEvent(overflowRequested);
         ::WaitForSingleObject(overflowReported, InteractiveMode ? INFINITE : kUnattendedReportLimitMs);
     }
     ::TerminateProcess(::GetCurrentProcess(), code);
