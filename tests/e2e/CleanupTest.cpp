@@ -357,3 +357,24 @@ TEST_F(CleanupRunTest, NoProcessWithoutTheScriptOrPowerShell) {
         EXPECT_TRUE(NewCopies().empty());
     }
 }
+
+// A run that ends by an error nothing handles (here a ParentPrereq naming no prerequisite)
+// ends with that error's code and skips the clean-up: the listed file, the configuration file
+// and the script stay, and no script is started.
+TEST_F(CleanupRunTest, AnUnhandledErrorEndsTheRunWithoutTheCleanUp) {
+    PowerShellStandIn powerShell;
+    Package package;
+    MakeFile(package.path(L"data.bin"));
+    MakeFile(package.path(L"clean.ps1"), kScriptText);
+    package.WriteIni(L"[GeneralOptions]\nOptions=q\n[PREREQUISITES]\nApp1=Addon\n[App1]\nSetupFile=addon.exe\n"
+                     L"ParentPrereq=No such prerequisite\nSearchType1=2\nSearchString1=HKCU\\" + kValueKey +
+                     L"\\Never\nVerMin1=1.0\n" +
+                     Section(Listed({package.path(L"data.bin")}), package.folder(), package.path(L"clean.ps1")));
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0x8000000Bu);
+    EXPECT_TRUE(test::Exists(package.path(L"data.bin")));
+    EXPECT_TRUE(test::Exists(package.iniPath()));
+    EXPECT_TRUE(powerShell.Starts().empty());
+    EXPECT_TRUE(NewCopies().empty());
+}
