@@ -15,17 +15,6 @@ wchar_t FoldCase(wchar_t c) {
     return c;
 }
 
-std::wstring_view WithoutTrailingBackslash(std::wstring_view folder) {
-    if (!folder.empty() && folder.back() == L'\\') folder.remove_suffix(1);
-    return folder;
-}
-
-bool IsInside(std::wstring_view path, std::wstring_view folder) {
-    folder = WithoutTrailingBackslash(folder);
-    return !folder.empty() && path.size() > folder.size() + 1 && path.starts_with(folder) &&
-           path[folder.size()] == L'\\';
-}
-
 }  // namespace
 
 std::vector<WString> SplitCleanupFiles(const WString& list) {
@@ -54,7 +43,26 @@ void AddScriptRunPath(std::vector<WString>& paths, const WString& path) {
     paths.push_back(path);
 }
 
-bool IsInsideFolder(const WString& path, const WString& folder) { return IsInside(path, folder); }
+WString CanonicalPathText(const WString& path) {
+    const bool extended = path.starts_with(L"\\\\?\\");
+    WString text = path;
+    if (extended) text = path.starts_with(L"\\\\?\\UNC\\") ? L"\\\\" + path.substr(8) : path.substr(4);
+    for (wchar_t& c : text)
+        if (c == L'/') c = L'\\';
+    WString result;
+    size_t start = 0;
+    if (text.starts_with(L"\\\\")) {
+        result = L"\\\\";
+        start = text.find_first_not_of(L'\\');
+        if (start == WString::npos) start = text.size();
+    }
+    for (size_t i = start; i < text.size(); ++i) {
+        if (text[i] == L'\\' && !result.empty() && result.back() == L'\\') continue;
+        result += text[i];
+    }
+    if (result.size() > 2 && result.back() == L'\\') result.pop_back();
+    return result;
+}
 
 bool HasRelativeComponent(const WString& path) {
     size_t start = 0;
@@ -67,9 +75,17 @@ bool HasRelativeComponent(const WString& path) {
     return false;
 }
 
+bool IsInsideFolder(const WString& path, const WString& folder) {
+    const WString inner = CanonicalPathText(path);
+    const WString outer = CanonicalPathText(folder);
+    if (outer.empty() || HasRelativeComponent(inner) || HasRelativeComponent(outer)) return false;
+    return inner.size() > outer.size() + 1 && inner.starts_with(outer) && inner[outer.size()] == L'\\';
+}
+
 bool IsVolumeRoot(const WString& folder) {
-    // "C:" has no "\\" of its own; "\\\\server\\share" has one after its leading pair.
-    std::wstring_view rest = WithoutTrailingBackslash(folder);
+    // "C:" has no "\" of its own; "\\server\share" has one after its leading pair.
+    const WString canonical = CanonicalPathText(folder);
+    std::wstring_view rest = canonical;
     size_t allowed = 0;
     if (rest.starts_with(L"\\\\")) {
         rest.remove_prefix(2);
@@ -80,28 +96,30 @@ bool IsVolumeRoot(const WString& folder) {
     return backslashes <= allowed;
 }
 
-WString PackageFolderFor(const WString& cleanupRoot, const WString& moduleFolder) {
-    const std::wstring_view root = WithoutTrailingBackslash(cleanupRoot);
-    const bool holdsExecutable = moduleFolder == root || IsInside(moduleFolder, root);
-    if (!root.empty() && holdsExecutable && !HasRelativeComponent(cleanupRoot) && !IsVolumeRoot(cleanupRoot))
-        return WString(root);
-    return moduleFolder;
-}
-
-bool IsInPackageFolders(const WString& path, const WString& packageFolder) {
-    return !HasRelativeComponent(path) && IsInsideFolder(path, packageFolder);
-}
-
-bool MayDeleteListedFile(const WString& path, const WString& cleanupRoot, const WString& packageFolder) {
-    if (!IsInPackageFolders(path, packageFolder)) return false;
+bool MayDeleteListedFile(const WString& path, const WString& cleanupRoot) {
     return cleanupRoot.empty() || IsInsideFolder(path, cleanupRoot);
+}
+
+WString FolderRemovalStop(const WString& cleanupRoot) {
+    if (cleanupRoot.empty() || HasRelativeComponent(cleanupRoot) || IsVolumeRoot(cleanupRoot)) return WString();
+    return CanonicalPathText(cleanupRoot);
+}
+
+std::vector<WString> FoldersBelowRoot(const WString& path, const WString& cleanupRoot) {
+    std::vector<WString> folders;
+    if (cleanupRoot.empty() || !IsInsideFolder(path, cleanupRoot)) return folders;
+    const WString root = CanonicalPathText(cleanupRoot);
+    const WString file = CanonicalPathText(path);
+    for (size_t slash = file.find(L'\\', root.size() + 1); slash != WString::npos; slash = file.find(L'\\', slash + 1))
+        folders.push_back(file.substr(0, slash));
+    return folders;
 }
 
 std::vector<WString> FoldersUpToRoot(const WString& modulePath, const WString& cleanupRoot) {
     std::vector<WString> folders;
-    const std::wstring_view root = WithoutTrailingBackslash(cleanupRoot);
-    if (!root.empty() && !IsInside(modulePath, root)) return folders;
-    for (WString folder = FolderOf(modulePath); !folder.empty() && folder != root && !IsVolumeRoot(folder);
+    const WString root = CanonicalPathText(cleanupRoot);
+    if (!cleanupRoot.empty() && !IsInsideFolder(modulePath, cleanupRoot)) return folders;
+    for (WString folder = FolderOf(CanonicalPathText(modulePath)); !folder.empty() && folder != root && !IsVolumeRoot(folder);
          folder = FolderOf(folder))
         folders.push_back(folder);
     return folders;

@@ -4,7 +4,8 @@
 #include "platform/core/WString.h"
 
 // The path decisions of the end-of-run clean-up, as text work only: what may be deleted, and
-// which paths the package's clean-up script is asked to remove.
+// which paths the package's clean-up script is asked to remove. Every prefix test compares
+// canonical texts (CanonicalPathText), so that one folder written two ways is one folder.
 
 // The items of a "CleanupFiles" value, separated by U+0001; empty items are dropped.
 std::vector<WString> SplitCleanupFiles(const WString& list);
@@ -17,28 +18,35 @@ bool SamePathText(const WString& a, const WString& b);
 // Appends path unless it is empty or already listed (compared without regard to case).
 void AddScriptRunPath(std::vector<WString>& paths, const WString& path);
 
-// path lies strictly below folder: folder (one trailing "\" ignored) is a case-sensitive
-// prefix of path that ends where a "\" follows. An empty folder holds nothing.
-bool IsInsideFolder(const WString& path, const WString& folder);
+// The path as Windows resolves its separators: without the "\\?\" or "\\?\UNC\" prefix (the
+// latter becomes "\\"), "/" read as "\", every run of "\" one "\" except the leading pair of a
+// UNC path, and no trailing "\". "C:\" becomes "C:".
+WString CanonicalPathText(const WString& path);
 
 // A component made only of dots and blanks ("." and ".." among them): Windows would resolve
 // it, so the text of such a path says nothing about where it leads. "/" separates too.
 bool HasRelativeComponent(const WString& path);
 
-// "C:" or "\\server\share": the top of a volume, which is never a package's folder to remove.
+// path lies strictly below folder: the canonical folder is a case-sensitive prefix of the
+// canonical path that ends where a "\" follows. An empty folder holds nothing, and neither
+// side may have a relative component.
+bool IsInsideFolder(const WString& path, const WString& folder);
+
+// "C:" or "\\server\share" (in any spelling): the top of a volume.
 bool IsVolumeRoot(const WString& folder);
 
-// The folders the package owns: the clean-up root when the executable lies in it (the package
-// was unpacked there), otherwise the executable's own folder. Nothing outside is ever deleted,
-// whatever the configuration names.
-WString PackageFolderFor(const WString& cleanupRoot, const WString& moduleFolder);
+// A listed file is deleted when it lies below the clean-up root; an empty root takes every
+// listed file. The package's configuration names both, so both are its author's decision.
+bool MayDeleteListedFile(const WString& path, const WString& cleanupRoot);
 
-// A path that lies in the package's folders and is not reached through a relative component.
-bool IsInPackageFolders(const WString& path, const WString& packageFolder);
+// The canonical root up to which emptied folders are removed; empty (no folder is removed)
+// for an empty root, one with a relative component, or the top of a volume.
+WString FolderRemovalStop(const WString& cleanupRoot);
 
-// A listed file is deleted only when it lies in the package's folders and, with a root set,
-// below the clean-up root.
-bool MayDeleteListedFile(const WString& path, const WString& cleanupRoot, const WString& packageFolder);
+// The folders from the root's child down to the file's folder (canonical, root side first):
+// the components a file below the root is reached through. Empty when the file does not lie
+// below a root that is set.
+std::vector<WString> FoldersBelowRoot(const WString& path, const WString& cleanupRoot);
 
 // The executable's folder and its parents, nearest first, up to the clean-up root (not
 // included) or, with an empty root, up to the volume's top (not included). Empty when the

@@ -11,15 +11,12 @@ CleanupSettings LoadCleanupSettings(const IniDocument& document, const WString& 
     if (!loaded.found) return settings;
     const ChainerOptions& options = loaded.options;
 
-    const WString packageFolder = PackageFolderFor(options.CleanupFolders, FolderOf(modulePath));
     settings.cleanupScript = options.CleanupScript;
-    // The script is asked to remove its own file only when that file is the package's.
-    if (IsInPackageFolders(options.CleanupScript, packageFolder))
-        AddScriptRunPath(settings.scriptRunPaths, options.CleanupScript);
+    AddScriptRunPath(settings.scriptRunPaths, options.CleanupScript);
     settings.cleanupRoot = options.CleanupFolders;
 
     for (const WString& item : SplitCleanupFiles(options.CleanupFiles)) {
-        if (GetFileInfo(item) == 0 && MayDeleteListedFile(item, settings.cleanupRoot, packageFolder))
+        if (GetFileInfo(item) == 0 && MayDeleteListedFile(item, settings.cleanupRoot))
             settings.filesToDelete.push_back(item);
     }
     settings.filesToDelete.push_back(iniPath);

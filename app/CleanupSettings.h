@@ -16,5 +16,5 @@ struct CleanupSettings {
 };
 
 // iniPath and modulePath: the configuration file and the running executable. Listed files
-// are taken only when they exist now and lie in the package's own folders (CleanupPaths.h).
+// are taken when they exist now and lie below the clean-up root (any, with an empty root).
 CleanupSettings LoadCleanupSettings(const IniDocument& document, const WString& iniPath, const WString& modulePath);

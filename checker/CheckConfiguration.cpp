@@ -130,10 +130,12 @@ CheckReport CheckConfiguration(const std::string& bytes) {
 
     report.generalOptions = ReadPairs(PeekSection(document, L"GeneralOptions"));
     report.generalOptionsValue = general.Options;
-    // Silent is asked first, so "q" wins over "b".
-    if (general.Options.find(L'q') != WString::npos)
-        report.runMode = RunMode::Silent;
-    else if (general.Options.find(L'b') != WString::npos)
+    // The window follows "q"; the installers' command lines follow "b" first.
+    const bool silent = general.Options.find(L'q') != WString::npos;
+    const bool basicUi = general.Options.find(L'b') != WString::npos;
+    if (silent)
+        report.runMode = basicUi ? RunMode::SilentBasicUi : RunMode::Silent;
+    else if (basicUi)
         report.runMode = RunMode::BasicUi;
     report.hasChainerSection = chainer.found;
     report.chainerOptions = ReadPairs(PeekSection(document, L"PREREQ_CHAINER"));

@@ -41,9 +41,11 @@ struct Warning {
     WString key;
     std::size_t line = 0;
     WString message;
+    bool info = false;  // worth knowing, but what the chainer does is what the author likely meant
 };
 
-enum class RunMode { EvaluateOnly, Silent, BasicUi };
+// SilentBasicUi: both letters, so no window but the basic UI command lines.
+enum class RunMode { EvaluateOnly, Silent, BasicUi, SilentBasicUi };
 
 struct CheckReport {
     ConfigFile file;
@@ -57,7 +59,7 @@ struct CheckReport {
     std::vector<Warning> warnings;  // file-wide ones first, then by line
 };
 
-// 0 without warnings, 1 with warnings; 2 (a file that cannot be read) is the caller's.
+// 0 without warnings (notes do not count), 1 with warnings; 2 (a file that cannot be read) is the caller's.
 int ExitCodeFor(const CheckReport& report);
 
 const wchar_t* RunModeName(RunMode mode);

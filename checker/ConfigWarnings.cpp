@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "app/CleanupPaths.h"
 #include "checker/KnownKeys.h"
 #include "checker/OptionLetters.h"
 #include "checker/PeekKey.h"
 #include "checker/SearchTypeNames.h"
+#include "config/ParseInteger.h"
 #include "platform/core/DecimalText.h"
 #include "prereq/VersionNumber.h"
 
@@ -32,7 +34,10 @@ bool StartsWithIgnoringCase(const WString& text, const wchar_t* lowerPrefix) {
 class Collector {
 public:
     void Add(const char* code, const WString& section, const WString& key, std::size_t line, const WString& message) {
-        warnings_.push_back(Warning{code, section, key, line, message});
+        warnings_.push_back(Warning{code, section, key, line, message, false});
+    }
+    void Note(const char* code, const WString& section, const WString& key, std::size_t line, const WString& message) {
+        warnings_.push_back(Warning{code, section, key, line, message, true});
     }
     std::vector<Warning> Take() {
         std::stable_sort(warnings_.begin(), warnings_.end(),
@@ -49,7 +54,11 @@ void CheckEncoding(const ConfigFile& file, Collector& out) {
         out.Add("empty-file", L"", L"", 0, L"the file is empty: the chainer sees no options and no prerequisites");
         return;
     }
-    if (!file.hasByteOrderMark) {
+    if (file.hasBigEndianMark) {
+        out.Add("big-endian", L"", L"", 0,
+                L"the file starts with FE FF, the byte-order mark of big-endian UTF-16; the chainer reads "
+                L"little-endian UTF-16 only, so it understands nothing in the file");
+    } else if (!file.hasByteOrderMark) {
         WString message =
             L"the file does not start with the UTF-16 byte-order mark FF FE; the chainer skips the first two bytes "
             L"whatever they are, so the first character is lost";
@@ -57,11 +66,11 @@ void CheckEncoding(const ConfigFile& file, Collector& out) {
             message += L"; the file looks like 8-bit text, which the chainer reads as UTF-16 and understands nothing of";
         out.Add("no-byte-order-mark", L"", L"", 0, message);
     }
-    if (file.loneLineEndCount != 0) {
+    if (file.joiningLineEndCount != 0) {
         WString message = L"a line ends in LF or CR alone; the chainer ends lines only at CR LF, so it joins such "
                           L"lines with the next one";
         if (file.crLfCount == 0) message += L": the whole file is one line and nothing in it is read";
-        out.Add("lf-line-ends", L"", L"", file.firstLoneLineEndLine, message);
+        out.Add("lf-line-ends", L"", L"", file.firstJoiningLineEndLine, message);
     }
     if (file.byteCount % 2 != 0)
         out.Add("odd-byte-count", L"", L"", 0,
@@ -205,20 +214,154 @@ void CheckParents(const CheckReport& report, Collector& out) {
 
 bool IsHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
 
+// The chainer compares the first `digits` characters without regard to case and ignores the
+// rest; a shorter text never matches.
+void CheckDigest(const IniSection* section, const WString& prereq, const wchar_t* key, std::size_t digits,
+                 const char* code, Collector& out) {
+    const IniPair* pair = section != nullptr ? PeekKey(*section, key) : nullptr;
+    if (pair == nullptr || pair->value.empty()) return;
+    const WString& value = pair->value;
+    const WString count = Number(digits);
+    if (value.size() < digits || !std::all_of(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(digits), IsHexDigit))
+        out.Add(code, prereq, key, pair->line,
+                L"does not start with " + count + L" hexadecimal digits: no downloaded file can match it");
+    else if (value.size() > digits)
+        out.Note(code, prereq, key, pair->line,
+                 L"the chainer compares the first " + count + L" digits and ignores the rest (\"" +
+                     value.substr(digits) + L"\")");
+}
+
 void CheckDownloads(const IniDocument& document, const CheckReport& report, Collector& out) {
     for (const ReportedPrerequisite& prereq : report.prerequisites) {
         const WString name = L"App" + DecimalText(prereq.number);
         const IniSection* section = PeekSection(document, name);
         const Prerequisite& record = prereq.record;
-        const IniPair* md5 = section != nullptr ? PeekKey(*section, L"MD5") : nullptr;
-        if (md5 != nullptr && !md5->value.empty() &&
-            (md5->value.size() != 32 || !std::all_of(md5->value.begin(), md5->value.end(), IsHexDigit)))
-            out.Add("md5-format", name, L"MD5", md5->line,
-                    L"not 32 hexadecimal digits: no downloaded file can match it");
-        if (record.LocationKind == location_kind::Url && record.MD5.empty() &&
-            (StartsWithIgnoringCase(record.Location, L"http://") || StartsWithIgnoringCase(record.Location, L"ftp://")))
+        CheckDigest(section, name, L"MD5", 32, "md5-format", out);
+        CheckDigest(section, name, L"SHA256", 64, "sha256-format", out);
+        if (record.LocationKind != location_kind::Url || !record.MD5.empty() || !record.SHA256.empty()) continue;
+        if (StartsWithIgnoringCase(record.Location, L"http://") || StartsWithIgnoringCase(record.Location, L"ftp://"))
             out.Add("url-without-md5", name, L"Url", prereq.locationLine,
-                    L"a plain HTTP or FTP download without MD5: the chainer refuses to run a file fetched this way");
+                    L"a plain HTTP or FTP download without MD5 or SHA256: the chainer refuses to run a file fetched "
+                    L"this way");
+        else if (StartsWithIgnoringCase(record.Location, L"https://"))
+            out.Note("https-without-digest", name, L"Url", prereq.locationLine,
+                     L"an HTTPS download without MD5 or SHA256: the chainer accepts the file unverified");
+    }
+}
+
+// The integer keys take the digits at the start of the value and ignore the rest.
+bool IsPlainInteger(const WString& value) {
+    std::size_t i = 0;
+    if (i < value.size() && (value[i] == L'-' || value[i] == L'+')) ++i;
+    if (i == value.size()) return false;
+    for (; i < value.size(); ++i)
+        if (value[i] < L'0' || value[i] > L'9') return false;
+    return true;
+}
+
+void CheckNumber(const IniSection& section, const WString& key, const WString& meaning, Collector& out) {
+    const IniPair* pair = PeekKey(section, key);
+    if (pair == nullptr || IsPlainInteger(pair->value)) return;
+    out.Add("not-a-number", section.name, key, pair->line,
+            L"not a whole number: the chainer reads it as " + DecimalText(ParseInteger(pair->value)) + meaning);
+}
+
+void CheckSearches(const IniDocument& document, const CheckReport& report, Collector& out) {
+    for (const ReportedPrerequisite& prereq : report.prerequisites) {
+        const WString name = L"App" + DecimalText(prereq.number);
+        const IniSection* section = PeekSection(document, name);
+        if (section == nullptr) continue;
+        const Prerequisite& record = prereq.record;
+        for (std::size_t k = 0; k < record.Searches.size(); ++k) {
+            const std::int32_t type = record.Searches[k].SearchType;
+            const WString key = L"SearchType" + Number(k + 1);
+            const wchar_t* typeName = SearchTypeName(type);
+            CheckNumber(*section, key, typeName != nullptr ? L" (" + WString(typeName) + L")" : WString(), out);
+            if (typeName == nullptr)
+                out.Add("search-type-unknown", name, key, prereq.searchLines[k],
+                        L"no search type " + DecimalText(type) +
+                            L": the search looks at nothing and counts as found (with Operator 0 and no other "
+                            L"search, the prerequisite is never installed)");
+        }
+        CheckNumber(*section, L"Operator", WString(), out);
+        CheckNumber(*section, L"ExactSize", WString(), out);
+        if (record.Operator != 0 && record.Operator != 1 && !record.SkipSearches)
+            out.Add("operator-value", name, L"Operator", LineOf(document, name, L"Operator"),
+                    L"Operator " + DecimalText(record.Operator) +
+                        L" is neither 0 (all) nor 1 (any): the searches never count as found, so the prerequisite "
+                        L"is always installed");
+        for (const wchar_t* key : {L"VerMin", L"VerMax"})
+            if (const IniPair* pair = PeekKey(*section, key))
+                out.Add("version-without-search", name, key, pair->line,
+                        WString(key) + L" without a number is read but used by no search; the range of search k is "
+                                       L"VerMin<k> and VerMax<k>");
+    }
+}
+
+bool IsAbsolutePathText(const WString& path) {
+    return path.size() > 1 && (path[1] == L':' || path.starts_with(L"\\\\"));
+}
+
+void CheckSetupFiles(const CheckReport& report, Collector& out) {
+    bool extractionFolderSet = false;
+    for (const ReportedValue& value : report.generalOptions)
+        if (value.key == L"ExtractionFolder" && !value.value.empty()) extractionFolderSet = true;
+    if (extractionFolderSet) return;
+    for (const ReportedPrerequisite& prereq : report.prerequisites) {
+        const Prerequisite& record = prereq.record;
+        if (record.LocationKind != location_kind::SetupFile || IsAbsolutePathText(record.Location)) continue;
+        out.Add("setup-file-folder", L"App" + DecimalText(prereq.number), L"SetupFile", prereq.locationLine,
+                L"no ExtractionFolder in [GeneralOptions]: the chainer looks for this file in the temporary folder "
+                L"(below DefaultProdCode when that is set), not beside itself");
+    }
+}
+
+// A "[Name]" folder property or a "%NAME%" variable: nothing in [PREREQ_CHAINER] is expanded.
+bool HasUnexpandedReference(const WString& value) {
+    const std::size_t open = value.find(L'[');
+    if (open != WString::npos && value.find(L']', open + 2) != WString::npos) return true;
+    const std::size_t percent = value.find(L'%');
+    return percent != WString::npos && value.find(L'%', percent + 2) != WString::npos;
+}
+
+void CheckChainerSection(const IniDocument& document, Collector& out) {
+    const IniSection* section = PeekSection(document, L"PREREQ_CHAINER");
+    if (section == nullptr) return;
+    for (const wchar_t* key : {L"CleanupFiles", L"CleanupFolders", L"CleanupScript", L"LogFile"}) {
+        const IniPair* pair = PeekKey(*section, key);
+        if (pair == nullptr || !HasUnexpandedReference(pair->value)) continue;
+        WString message = L"folder properties ([Name]) and variables (%NAME%) are not expanded in [PREREQ_CHAINER]: "
+                          L"the chainer takes the text literally";
+        if (WString(key) == L"LogFile") message += L", so the log goes to a file of that literal name or to a fallback";
+        out.Add("not-expanded", section->name, key, pair->line, message);
+    }
+    if (const IniPair* files = PeekKey(*section, L"CleanupFiles")) {
+        for (const WString& item : SplitCleanupFiles(files->value)) {
+            if (!IsAbsolutePathText(item))
+                out.Add("cleanup-file-relative", section->name, L"CleanupFiles", files->line,
+                        L"\"" + item + L"\" is not a full path (a drive letter and colon, or two backslashes): it "
+                        L"is never deleted");
+            else if (item.find(L',') != WString::npos)
+                out.Add("cleanup-file-comma", section->name, L"CleanupFiles", files->line,
+                        L"\"" + item + L"\" holds a comma: items are separated by the character U+0001 only, so this "
+                        L"is one path");
+        }
+    }
+    if (const IniPair* root = PeekKey(*section, L"CleanupFolders")) {
+        const WString& value = root->value;
+        if (value.empty()) return;
+        const WString canonical = CanonicalPathText(value);
+        if (HasRelativeComponent(value))
+            out.Add("cleanup-root", section->name, L"CleanupFolders", root->line,
+                    L"a \".\" or \"..\" component: nothing counts as lying below this root, so no listed file is "
+                    L"deleted and no folder is handed to the script");
+        else if (IsVolumeRoot(value))
+            out.Add("cleanup-root", section->name, L"CleanupFolders", root->line,
+                    L"names the top of a drive or share: every listed file on it is deleted and no emptied folder "
+                    L"is removed");
+        if (value.find(L"\\\\", value.starts_with(L"\\\\") ? 2 : 0) != WString::npos)
+            out.Add("cleanup-root-backslashes", section->name, L"CleanupFolders", root->line,
+                    L"doubled backslashes: the chainer reads the root as \"" + canonical + L"\"");
     }
 }
 
@@ -265,8 +408,8 @@ void CheckVersionRanges(const IniDocument& document, const CheckReport& report, 
             const WString number = Number(k + 1);
             const WString section = L"App" + DecimalText(prereq.number);
             out.Add("version-range-empty", section, L"VerMin" + number, LineOf(document, section, L"VerMin" + number),
-                    L"VerMin" + number + L" " + FormatVersion(lower) + L" is above VerMax" + number + L" " +
-                        FormatVersion(upper) + L": no version can match");
+                    L"VerMin" + number + L" " + search.VerMin + L" is above VerMax" + number + L" " + search.VerMax +
+                        L": no version can match");
         }
     }
 }
@@ -283,5 +426,8 @@ std::vector<Warning> FindWarnings(const IniDocument& document, const CheckReport
     CheckDownloads(document, report, out);
     CheckPasswords(document, out);
     CheckOptionLetters(document, report, out);
+    CheckSearches(document, report, out);
+    CheckSetupFiles(report, out);
+    CheckChainerSection(document, out);
     return out.Take();
 }

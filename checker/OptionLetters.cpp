@@ -13,8 +13,8 @@ const std::vector<OptionLetter> kPrerequisiteLetters = {
 };
 
 const std::vector<OptionLetter> kGeneralLetters = {
-    {L'q', L"silent: no window, NoUiCommandLine"},
-    {L'b', L"basic UI: progress dialog, BasicUiCommandLine"},
+    {L'q', L"silent: no window; NoUiCommandLine unless b is set too"},
+    {L'b', L"basic UI: BasicUiCommandLine, even with q; a progress dialog unless q is set too"},
 };
 
 bool InTable(wchar_t c, const std::vector<OptionLetter>& table) {

@@ -83,7 +83,7 @@ void WritePrerequisite(Writer& out, const ReportedPrerequisite& prereq) {
     }
     if (record.LocationKind == location_kind::Url) {
         out << "  MD5: " << (record.MD5.empty() ? WString(L"(none)") : record.MD5)
-            << ", ExactSize: " << (record.ExactSize == 0 ? WString(L"(not checked)") : Number(record.ExactSize))
+            << ", SHA256: " << (record.SHA256.empty() ? WString(L"(none)") : record.SHA256) << ", ExactSize: " << (record.ExactSize == 0 ? WString(L"(not checked)") : Number(record.ExactSize))
             << "\n";
     }
     for (const auto& [label, value] : {std::pair{L"CommandLine", &record.CommandLine},
@@ -114,13 +114,17 @@ void WriteListEnd(Writer& out, const ReportedListEnd& end) {
     out << (end.early ? " (early: see the warnings)\n" : "\n");
 }
 
-void WriteWarnings(Writer& out, const std::vector<Warning>& warnings) {
+void WriteWarnings(Writer& out, const std::vector<Warning>& all, bool info) {
+    std::vector<const Warning*> warnings;
+    for (const Warning& warning : all)
+        if (warning.info == info) warnings.push_back(&warning);
     if (warnings.empty()) {
-        out << "No warnings.\n";
+        if (!info) out << "No warnings.\n";
         return;
     }
-    out << "Warnings: " << UnsignedDecimalText(warnings.size()) << "\n";
-    for (const Warning& warning : warnings) {
+    out << (info ? "Notes: " : "Warnings: ") << UnsignedDecimalText(warnings.size()) << "\n";
+    for (const Warning* entry : warnings) {
+        const Warning& warning = *entry;
         out << "  ";
         if (warning.line != 0) out << "line " << UnsignedDecimalText(warning.line) << " ";
         if (!warning.section.empty()) out << "[" << warning.section << "] ";
@@ -139,6 +143,7 @@ std::string FormatTextReport(const std::string& path, const CheckReport& report)
     out << "Prerequisites: " << UnsignedDecimalText(report.prerequisites.size()) << "\n";
     for (const ReportedPrerequisite& prereq : report.prerequisites) WritePrerequisite(out, prereq);
     WriteListEnd(out, report.listEnd);
-    WriteWarnings(out, report.warnings);
+    WriteWarnings(out, report.warnings, false);
+    WriteWarnings(out, report.warnings, true);
     return out.Take();
 }

@@ -1,10 +1,14 @@
 #include "config/TrimWhitespace.h"
 
-#include <cwctype>
-
 namespace {
 
-bool IsSpace(wchar_t c) { return std::iswspace(static_cast<std::wint_t>(c)) != 0; }
+// The set the Windows C runtime's iswspace accepts, written out so that a build against any
+// other C library reads a file exactly as the chainer does.
+bool IsSpace(wchar_t c) {
+    if ((c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680) return true;
+    if (c >= 0x2000 && c <= 0x200A) return true;
+    return c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
 
 }  // namespace
 

@@ -25,6 +25,9 @@ cmake --build --preset release
 echo "release chainer.exe: $(stat -c %s build/release/chainer.exe) bytes"
 cmake --preset debug >/dev/null
 cmake --build --preset debug
+# The native build comes before the Wine tests: the checker agreement test runs its checker.
+cmake --preset native >/dev/null
+cmake --build --preset native
 wait $win10_boot || { cat "$build/wineprefix-win10.log"; exit 1; }
 wait $win32_boot || { cat "$build/wineprefix-win32.log"; exit 1; }
 
@@ -79,8 +82,6 @@ scripts/in-netns.sh xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wineserver -p 
 echo "== watched end-to-end pass: $(grep -E 'tests passed' "$build/ctest-watch.log")"
 
 # The decision modules once more, built by the host compiler under the sanitizers.
-cmake --preset native >/dev/null
-cmake --build --preset native
 ctest --preset native
 # Every libFuzzer target for a few seconds from its seeds; scripts/fuzz.sh SECONDS runs them longer.
 scripts/fuzz.sh 5

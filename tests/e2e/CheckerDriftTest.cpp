@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "e2e/Harness.h"
 
 using e2e::Package;
@@ -42,6 +45,52 @@ CheckerRun RunChecker(const std::wstring& iniPath, const std::wstring& outputPat
         ADD_FAILURE() << "cannot start chainer-check.exe: " << GetLastError();
     }
     CloseHandle(output);
+    run.out = test::ReadBytes(outputPath);
+    return run;
+}
+
+// The Unix path of a Windows path, through Wine's own export; empty outside Wine.
+std::string UnixPath(const std::wstring& path) {
+    using ToUnix = char*(__cdecl*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (toUnix == nullptr) return std::string();
+    char* unix = toUnix(path.c_str());
+    if (unix == nullptr) return std::string();
+    std::string result(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// The checker built for this machine (the native preset), beside this build's folder.
+std::wstring NativeCheckerPath() { return test::BinaryFolder() + L"\\..\\native\\chainer-check"; }
+
+// Wine starts a Linux program but gives no handle to wait on: a shell runs the native checker
+// and writes its exit code to a file of its own once the report is complete.
+CheckerRun RunNativeChecker(const std::wstring& iniPath, const std::wstring& outputPath) {
+    CheckerRun run;
+    const std::wstring rcPath = outputPath + L".rc";
+    DeleteFileW(rcPath.c_str());
+    const std::string script = "'" + UnixPath(NativeCheckerPath()) + "' '" + UnixPath(iniPath) + "' >'" +
+                               UnixPath(outputPath) + "' 2>&1; echo $? >'" + UnixPath(rcPath) + ".part'; mv '" +
+                               UnixPath(rcPath) + ".part' '" + UnixPath(rcPath) + "'";
+    std::wstring commandLine = L"\"Z:\\bin\\sh\" -c \"" + test::Utf8ToWide(script) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        ADD_FAILURE() << "cannot start the native checker: " << GetLastError();
+        return run;
+    }
+    if (process.hThread != nullptr) CloseHandle(process.hThread);
+    if (process.hProcess != nullptr) CloseHandle(process.hProcess);
+    for (int i = 0; i < 3000 && !test::Exists(rcPath); ++i) Sleep(20);
+    if (!test::Exists(rcPath)) {
+        ADD_FAILURE() << "the native checker did not finish";
+        return run;
+    }
+    run.exitCode = static_cast<DWORD>(std::atoi(test::ReadBytes(rcPath).c_str()));
     run.out = test::ReadBytes(outputPath);
     return run;
 }
@@ -121,7 +170,16 @@ TEST(CheckerDrift, CheckerListsWhatTheChainerEvaluates) {
          true, true, 2},
         {"LF line ends", kHead + index3 + kApp1 + kApp2 + kApp3, false, true, 0},
         {"no byte-order mark", L"[PREREQUISITES]\nApp1=First one\n" + kHead + kApp1, true, false, 0},
+        // The Windows runtime counts U+00A0 as white space: "App2\xA0" is App2.
+        {"no-break space after a key", kHead + L"[PREREQUISITES]\nApp1=First one\nApp2\x00A0=Second\nApp3=Third\n" +
+                                           kApp1 + kApp2 + kApp3,
+         true, true, 3},
     };
+    // Linux and Windows C libraries differ in their white space; the checker must not.
+    const bool native = !UnixPath(NativeCheckerPath()).empty() && test::Exists(NativeCheckerPath());
+    if (!native)
+        std::fprintf(stderr, "the native checker is missing (build the native preset first): only the Windows "
+                             "checker is compared\n");
     for (const DriftCase& c : cases) {
         SCOPED_TRACE(c.name);
         Package package;
@@ -141,7 +199,13 @@ TEST(CheckerDrift, CheckerListsWhatTheChainerEvaluates) {
                                                    : std::vector<std::wstring>();
         EXPECT_EQ(SearchedNames(log), checked) << check.out;
         EXPECT_EQ(checked.size(), c.expectedCount) << check.out;
+        if (!native) continue;
+        const CheckerRun nativeCheck = RunNativeChecker(package.iniPath(), package.path(L"native.txt"));
+        EXPECT_EQ(CheckerNames(nativeCheck.out), checked) << nativeCheck.out;
+        EXPECT_EQ(nativeCheck.exitCode, check.exitCode) << nativeCheck.out;
     }
+    if (!native) GTEST_SKIP() << "the native checker is missing: build the native preset (cmake --preset native) "
+                                 "to compare it too";
 }
 
 }  // namespace

@@ -174,25 +174,138 @@ TEST_F(CleanupRunTest, TheExecutableTwoLevelsBelowTheRoot) {
                    root + L"\\scripts");
 }
 
-// No root: files go only from the executable's own folder, no folder is removed, and of the
-// folders up to the drive the script gets those that hold at most one entry (here the package
-// folder; the temporary folder and those above it hold more). A script outside the package is
-// started but not handed its own path.
+// No root: every listed file that exists goes, wherever it lies, but no folder is removed; of
+// the folders up to the drive the script gets those that hold at most one entry (here the
+// package folder; the temporary folder and those above it hold more), and the script's own
+// path even when it lies outside the package.
 TEST_F(CleanupRunTest, AnEmptyRoot) {
     PowerShellStandIn powerShell;
     Package package;
     test::TempFolder elsewhere(L"outside");
     MakeFile(package.path(L"data.bin"));
-    MakeFile(elsewhere / L"keep.txt");
+    MakeFile(elsewhere / L"sub\\listed.txt");
     MakeFile(elsewhere / L"clean.ps1", kScriptText);
-    package.WriteIni(Section(Listed({package.path(L"data.bin"), elsewhere / L"keep.txt"}), L"",
+    package.WriteIni(Section(Listed({package.path(L"data.bin"), elsewhere / L"sub\\listed.txt"}), L"",
                              elsewhere / L"clean.ps1"));
     e2e::RunResult run = package.Run();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(test::ListFolder(package.folder()), std::vector<std::wstring>{L"setup.exe"});
-    EXPECT_TRUE(test::Exists(elsewhere / L"keep.txt"));
-    ExpectOneStart(powerShell, {package.exePath(), package.folder()}, elsewhere.path());
+    EXPECT_FALSE(test::Exists(elsewhere / L"sub\\listed.txt"));
+    EXPECT_TRUE(test::Exists(elsewhere / L"sub"));
+    ExpectOneStart(powerShell, {elsewhere / L"clean.ps1", package.exePath(), package.folder()}, elsewhere.path());
+}
+
+namespace {
+
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// A folder link at link that leads to target, a sibling folder of link's folder. Under Wine a
+// Unix symbolic link stands in for a junction (Wine reports it with the reparse-point
+// attribute); Wine's CreateSymbolicLinkW succeeds without making anything.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& siblingOfLinkFolder) {
+    if (UnderWine()) {
+        std::wstring command = L"\"Z:\\bin\\ln\" -s \"../" + siblingOfLinkFolder + L"\" \"" +
+                               link.substr(link.rfind(L'\\') + 1) + L"\"";
+        const std::wstring folder = link.substr(0, link.rfind(L'\\'));
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                            &startup, &process))
+            return false;
+        WaitForSingleObject(process.hProcess, 10000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        for (int i = 0; i < 50 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+    } else {
+        CreateSymbolicLinkW(link.c_str(), (L"..\\" + siblingOfLinkFolder).c_str(),
+                            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    }
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+std::wstring DoubledBackslashes(const std::wstring& path) {
+    std::wstring doubled;
+    for (wchar_t c : path) doubled += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+    return doubled;
+}
+
+std::wstring NameOf(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
+
+struct Layout {
+    std::wstring root;
+    std::vector<std::wstring> listed;
+    std::vector<std::wstring> gone;
+    std::vector<std::wstring> kept;
+};
+
+}  // namespace
+
+// Which listed files go and which stay: below the root they go, wherever the executable is,
+// and read-only ones too; a root is one folder however its backslashes are written; what lies
+// behind a link below the root is not below it. The configuration file goes in every row.
+TEST_F(CleanupRunTest, ListedFilesGoWhenTheyLieBelowTheRoot) {
+    using Make = Layout (*)(const Package&, const test::TempFolder&);
+    const struct {
+        const char* name;
+        Make make;
+    } cases[] = {
+        {"a root that does not hold the executable",
+         [](const Package& p, const test::TempFolder& o) -> Layout {
+             MakeFile(o / L"sub\\f.txt");
+             MakeFile(p.path(L"data.bin"));
+             return {o.path(), {o / L"sub\\f.txt", p.path(L"data.bin")}, {o / L"sub\\f.txt", o / L"sub"},
+                     {o.path(), p.path(L"data.bin")}};
+         }},
+        {"a root written with doubled backslashes",
+         [](const Package&, const test::TempFolder& o) -> Layout {
+             MakeFile(o / L"sub\\f.txt");
+             MakeFile(o / L"sub2\\g.txt");
+             MakeFile(o.path() + L"x\\h.txt");
+             return {DoubledBackslashes(o.path()) + L"\\\\",
+                     {o / L"sub\\f.txt", DoubledBackslashes(o / L"sub2\\g.txt"), o.path() + L"x\\h.txt"},
+                     {o / L"sub", o / L"sub2"},
+                     {o.path(), o.path() + L"x\\h.txt"}};
+         }},
+        // The drive's top is no folder to empty: the listed file goes, its folder stays.
+        {"the drive written with doubled backslashes",
+         [](const Package&, const test::TempFolder& o) -> Layout {
+             MakeFile(o / L"victim\\v.txt");
+             return {o.path().substr(0, 2) + L"\\\\", {o / L"victim\\v.txt"}, {o / L"victim\\v.txt"}, {o / L"victim"}};
+         }},
+        {"a link below the root",
+         [](const Package& p, const test::TempFolder& o) -> Layout {
+             MakeFile(o / L"f.txt");
+             if (!MakeFolderLink(p.path(L"data"), NameOf(o.path()))) return {};
+             return {p.folder(), {p.path(L"data\\f.txt")}, {}, {o / L"f.txt", p.path(L"data")}};
+         }},
+        {"read-only files",
+         [](const Package& p, const test::TempFolder&) -> Layout {
+             MakeFile(p.path(L"ro\\ro.txt"));
+             SetFileAttributesW(p.path(L"ro\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+             return {p.folder(), {p.path(L"ro\\ro.txt")}, {p.path(L"ro")}, {}};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetState();
+        PowerShellStandIn powerShell;
+        Package package;
+        test::TempFolder outside(L"outside");
+        const Layout layout = c.make(package, outside);
+        ASSERT_FALSE(layout.root.empty()) << "the layout could not be made";
+        package.WriteIni(L"[GeneralOptions]\nOptions=q\n" + Section(Listed(layout.listed), layout.root, L""));
+        SetFileAttributesW(package.iniPath().c_str(), FILE_ATTRIBUTE_READONLY);
+        e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_FALSE(test::Exists(package.iniPath()));
+        for (const std::wstring& path : layout.gone) EXPECT_FALSE(test::Exists(path)) << test::WideToUtf8(path);
+        for (const std::wstring& path : layout.kept) EXPECT_TRUE(test::Exists(path)) << test::WideToUtf8(path);
+        test::RemoveTree(outside.path() + L"x");
+    }
 }
 
 // Apostrophes (plain and typographic), "$(...)", ";", backticks, blanks and non-ASCII letters
@@ -243,4 +356,25 @@ TEST_F(CleanupRunTest, NoProcessWithoutTheScriptOrPowerShell) {
         EXPECT_TRUE(powerShell.Starts().empty());
         EXPECT_TRUE(NewCopies().empty());
     }
+}
+
+// A run that ends by an error nothing handles (here a ParentPrereq naming no prerequisite)
+// ends with that error's code and skips the clean-up: the listed file, the configuration file
+// and the script stay, and no script is started.
+TEST_F(CleanupRunTest, AnUnhandledErrorEndsTheRunWithoutTheCleanUp) {
+    PowerShellStandIn powerShell;
+    Package package;
+    MakeFile(package.path(L"data.bin"));
+    MakeFile(package.path(L"clean.ps1"), kScriptText);
+    package.WriteIni(L"[GeneralOptions]\nOptions=q\n[PREREQUISITES]\nApp1=Addon\n[App1]\nSetupFile=addon.exe\n"
+                     L"ParentPrereq=No such prerequisite\nSearchType1=2\nSearchString1=HKCU\\" + kValueKey +
+                     L"\\Never\nVerMin1=1.0\n" +
+                     Section(Listed({package.path(L"data.bin")}), package.folder(), package.path(L"clean.ps1")));
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0x8000000Bu);
+    EXPECT_TRUE(test::Exists(package.path(L"data.bin")));
+    EXPECT_TRUE(test::Exists(package.iniPath()));
+    EXPECT_TRUE(powerShell.Starts().empty());
+    EXPECT_TRUE(NewCopies().empty());
 }

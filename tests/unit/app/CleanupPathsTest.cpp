@@ -30,6 +30,29 @@ TEST(CleanupPaths, ScriptRunPathsStayFreeOfCaseDuplicates) {
                                            L"C:\\\x00C4rger", L"C:\\a\x00F7", L"C:\\a\x00D7"}));
 }
 
+TEST(CleanupPaths, CanonicalTextIsOneSpellingOfAPath) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* canonical;
+    } cases[] = {
+        {L"C:\\Temp\\pkg", L"C:\\Temp\\pkg"},
+        {L"C:\\\\Temp\\\\\\pkg\\\\", L"C:\\Temp\\pkg"},
+        {L"C:/Temp//pkg/", L"C:\\Temp\\pkg"},
+        {L"C:\\", L"C:"},
+        {L"C:\\\\", L"C:"},
+        {L"\\\\?\\C:\\Temp\\pkg", L"C:\\Temp\\pkg"},
+        {L"\\\\?\\C:\\", L"C:"},
+        {L"\\\\?\\UNC\\srv\\share\\pkg", L"\\\\srv\\share\\pkg"},
+        {L"\\\\srv\\\\share\\\\", L"\\\\srv\\share"},
+        {L"\\\\\\srv\\share", L"\\\\srv\\share"},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.path));
+        EXPECT_EQ(CanonicalPathText(c.path), c.canonical);
+    }
+}
+
 TEST(CleanupPaths, InsideAFolderMeansBelowItOnAComponentBoundary) {
     struct Case {
         const wchar_t* path;
@@ -43,10 +66,22 @@ TEST(CleanupPaths, InsideAFolderMeansBelowItOnAComponentBoundary) {
         {L"C:\\Temp\\pkg", L"C:\\Temp\\pkg", false},
         {L"C:\\Temp\\pkg\\", L"C:\\Temp\\pkg", false},
         {L"c:\\temp\\pkg\\a.txt", L"C:\\Temp\\pkg", false},  // case-sensitive, as the root is given
-        {L"C:\\Temp\\pkg/a.txt", L"C:\\Temp\\pkg", false},
+        {L"C:\\Temp\\pkg/a.txt", L"C:\\Temp\\pkg", true},
         {L"C:\\a.txt", L"", false},
         {L"C:\\a.txt", L"C:\\", true},
         {L"\\\\server\\share\\pkg\\a", L"\\\\server\\share\\pkg", true},
+        // One folder, spelled in several ways.
+        {L"C:\\\\Temp\\pkg\\\\a.txt", L"C:\\Temp\\\\pkg\\", true},
+        {L"C:\\Temp\\pkg2\\a.txt", L"C:\\\\Temp\\\\pkg", false},
+        {L"\\\\?\\C:\\Temp\\pkg\\a.txt", L"C:\\Temp\\pkg", true},
+        {L"C:\\Temp\\pkg\\a.txt", L"\\\\?\\C:\\Temp\\pkg\\", true},
+        {L"\\\\?\\UNC\\srv\\share\\a.txt", L"\\\\srv\\share", true},
+        {L"\\\\srv\\share\\a.txt", L"\\\\?\\UNC\\srv\\share\\", true},
+        {L"\\\\srv\\share2\\a.txt", L"\\\\srv\\\\share", false},
+        // Text that says nothing of where it leads holds and lies nowhere.
+        {L"C:\\Temp\\pkg\\..\\Windows\\a.dll", L"C:\\Temp\\pkg", false},
+        {L"C:\\Temp\\pkg\\x\\..\\a.txt", L"C:\\Temp\\pkg", false},
+        {L"C:\\Temp\\pkg\\a.txt", L"C:\\Temp\\pkg\\x\\..", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.path) + " in " + Narrow(c.folder));
@@ -76,56 +111,42 @@ TEST(CleanupPaths, RelativeComponentsAreFoundWhateverTheSeparator) {
     }
 }
 
-// The package's folders: the root only when it holds the executable and is a real folder.
-TEST(CleanupPaths, PackageFolderIsTheRootOnlyWhenItHoldsTheExecutable) {
-    struct Case {
-        const wchar_t* root;
-        const wchar_t* moduleFolder;
-        const wchar_t* expected;
-    } cases[] = {
-        {L"C:\\Temp\\pkg", L"C:\\Temp\\pkg\\A\\B", L"C:\\Temp\\pkg"},
-        {L"C:\\Temp\\pkg\\", L"C:\\Temp\\pkg\\A\\B", L"C:\\Temp\\pkg"},
-        {L"C:\\Temp\\pkg", L"C:\\Temp\\pkg", L"C:\\Temp\\pkg"},
-        {L"", L"C:\\Temp\\pkg", L"C:\\Temp\\pkg"},
-        {L"C:\\Windows", L"C:\\Temp\\pkg", L"C:\\Temp\\pkg"},
-        {L"C:\\Temp\\pk", L"C:\\Temp\\pkg", L"C:\\Temp\\pkg"},
-        {L"C:\\", L"C:\\Temp\\pkg", L"C:\\Temp\\pkg"},
-        {L"C:", L"C:\\Temp\\pkg", L"C:\\Temp\\pkg"},
-        {L"\\\\server\\share", L"\\\\server\\share\\pkg", L"\\\\server\\share\\pkg"},
-        {L"C:\\Temp\\pkg\\A\\..", L"C:\\Temp\\pkg\\A\\..\\B", L"C:\\Temp\\pkg\\A\\..\\B"},
-        {L"C:\\Temp\\pkg\\A\\B\\C", L"C:\\Temp\\pkg\\A", L"C:\\Temp\\pkg\\A"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(Narrow(c.root) + " / " + Narrow(c.moduleFolder));
-        EXPECT_EQ(PackageFolderFor(c.root, c.moduleFolder), c.expected);
-    }
-}
-
-TEST(CleanupPaths, OnlyFilesInThePackageAndBelowTheRootMayBeDeleted) {
+// A listed file goes when it lies below the root, wherever the executable is; an empty root
+// takes every listed file. Emptied folders are removed only up to a root that is a real folder.
+TEST(CleanupPaths, ListedFilesBelowTheRootGoAndFoldersUpToARealRoot) {
     struct Case {
         const wchar_t* path;
         const wchar_t* root;
-        const wchar_t* packageFolder;
         bool deleted;
+        const wchar_t* stop;
     } cases[] = {
-        {L"C:\\Temp\\pkg\\x\\a.txt", kRoot.c_str(), kRoot.c_str(), true},
-        {L"C:\\Temp\\other\\a.txt", kRoot.c_str(), kRoot.c_str(), false},
-        {L"C:\\Temp\\pkg2\\a.txt", kRoot.c_str(), kRoot.c_str(), false},
-        {L"C:\\Temp\\pkg\\..\\other\\a.txt", kRoot.c_str(), kRoot.c_str(), false},
-        {L"C:\\Temp\\pkg\\x\\..\\a.txt", kRoot.c_str(), kRoot.c_str(), false},  // lands inside, still refused
-        {L"x\\a.txt", kRoot.c_str(), kRoot.c_str(), false},
-        // An empty root: the executable's folder bounds what goes.
-        {L"C:\\Temp\\pkg\\a.txt", L"", kRoot.c_str(), true},
-        {L"C:\\Windows\\win.ini", L"", kRoot.c_str(), false},
-        // A root elsewhere than the package: both must hold the file.
-        {L"C:\\Windows\\win.ini", L"C:\\Windows", kRoot.c_str(), false},
-        {L"C:\\Temp\\pkg\\sub\\a.txt", L"C:\\Temp\\pkg\\sub", kRoot.c_str(), true},
-        {L"C:\\Temp\\pkg\\a.txt", L"C:\\Temp\\pkg\\sub", kRoot.c_str(), false},
+        {L"C:\\Temp\\pkg\\x\\a.txt", kRoot.c_str(), true, kRoot.c_str()},
+        {L"C:\\Temp\\other\\a.txt", kRoot.c_str(), false, kRoot.c_str()},
+        {L"C:\\Temp\\pkg2\\a.txt", kRoot.c_str(), false, kRoot.c_str()},
+        {L"C:\\Temp\\pkg\\..\\other\\a.txt", kRoot.c_str(), false, kRoot.c_str()},
+        {L"C:\\Windows\\win.ini", L"", true, L""},
+        {L"D:\\data\\a.txt", L"D:\\data\\\\", true, L"D:\\data"},
+        {L"C:\\victim\\v.txt", L"C:\\\\", true, L""},
+        {L"D:\\victim\\v.txt", L"C:\\\\", false, L""},
+        {L"\\\\srv\\share\\v.txt", L"\\\\srv\\share\\\\", true, L""},
+        {L"\\\\?\\C:\\Temp\\pkg\\a.txt", L"C:\\Temp\\pkg", true, kRoot.c_str()},
+        {L"C:\\Temp\\pkg\\a.txt", L"C:\\Temp\\pkg\\x\\..", false, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.path) + " root " + Narrow(c.root));
-        EXPECT_EQ(MayDeleteListedFile(c.path, c.root, c.packageFolder), c.deleted);
+        EXPECT_EQ(MayDeleteListedFile(c.path, c.root), c.deleted);
+        EXPECT_EQ(FolderRemovalStop(c.root), c.stop);
     }
+}
+
+TEST(CleanupPaths, TheFoldersAFileIsReachedThroughBelowTheRoot) {
+    EXPECT_EQ(FoldersBelowRoot(L"C:\\Temp\\pkg\\data\\sub\\a.txt", L"C:\\Temp\\pkg\\"),
+              (std::vector<WString>{L"C:\\Temp\\pkg\\data", L"C:\\Temp\\pkg\\data\\sub"}));
+    EXPECT_EQ(FoldersBelowRoot(L"C:\\\\Temp\\pkg\\\\data\\a.txt", L"\\\\?\\C:\\Temp\\pkg"),
+              (std::vector<WString>{L"C:\\Temp\\pkg\\data"}));
+    EXPECT_EQ(FoldersBelowRoot(L"C:\\Temp\\pkg\\a.txt", kRoot), std::vector<WString>{});
+    EXPECT_EQ(FoldersBelowRoot(L"C:\\Temp\\pkg\\data\\a.txt", L""), std::vector<WString>{});
+    EXPECT_EQ(FoldersBelowRoot(L"C:\\Temp\\other\\a.txt", kRoot), std::vector<WString>{});
 }
 
 TEST(CleanupPaths, TheWalkGoesUpToTheRootOrTheVolumeTop) {
@@ -141,6 +162,9 @@ TEST(CleanupPaths, TheWalkGoesUpToTheRootOrTheVolumeTop) {
         {"in the root itself", L"C:\\Temp\\pkg\\setup.exe", L"C:\\Temp\\pkg", {}},
         {"empty root", L"C:\\Temp\\pkg\\setup.exe", L"", {L"C:\\Temp\\pkg", L"C:\\Temp"}},
         {"root is the drive", L"C:\\Temp\\pkg\\setup.exe", L"C:\\", {L"C:\\Temp\\pkg", L"C:\\Temp"}},
+        {"root with doubled backslashes", L"C:\\Temp\\pkg\\A\\setup.exe", L"C:\\\\Temp\\\\pkg\\\\", {L"C:\\Temp\\pkg\\A"}},
+        {"the drive with doubled backslashes", L"C:\\Temp\\setup.exe", L"C:\\\\", {L"C:\\Temp"}},
+        {"extended executable path", L"\\\\?\\C:\\Temp\\pkg\\A\\setup.exe", L"C:\\Temp\\pkg", {L"C:\\Temp\\pkg\\A"}},
         {"root only shares a prefix", L"C:\\Temp\\pkg\\setup.exe", L"C:\\Temp\\pk", {}},
         {"root elsewhere", L"C:\\Temp\\pkg\\setup.exe", L"D:\\pkg", {}},
         {"root in other case", L"C:\\Temp\\pkg\\setup.exe", L"c:\\temp", {}},

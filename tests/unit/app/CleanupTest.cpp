@@ -39,6 +39,12 @@ IniDocument Section(const std::vector<std::wstring>& keys) {
     return document;
 }
 
+std::wstring DoubledBackslashes(const std::wstring& path) {
+    std::wstring doubled;
+    for (wchar_t c : path) doubled += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+    return doubled;
+}
+
 std::wstring Listed(const std::vector<std::wstring>& files) {
     std::wstring value = L"CleanupFiles=";
     for (const std::wstring& file : files) value += file + L"\x0001";
@@ -56,7 +62,7 @@ TEST(CleanupSettings, WithoutTheSectionNothingIsToBeDone) {
     EXPECT_TRUE(settings.cleanupScript.empty());
 }
 
-// Only listed files that exist now, lie in the package and below the root; then the
+// Only listed files that exist now and lie below the root, not reached through ".."; then the
 // configuration file.
 TEST(CleanupSettings, ListedFilesAreTakenOnlyInsideTheRoot) {
     Tree tree;
@@ -78,7 +84,7 @@ TEST(CleanupSettings, ListedFilesAreTakenOnlyInsideTheRoot) {
               (std::vector<std::wstring>{root + L"\\A\\clean.ps1", tree.exe, root + L"\\A\\B", root + L"\\A"}));
 }
 
-// The script-run paths: the script only when it is the package's own file, the executable,
+// The script-run paths: the script wherever it lies, the executable,
 // its folders up to the root; no case duplicates.
 TEST(CleanupSettings, ScriptRunPaths) {
     Tree tree;
@@ -90,15 +96,18 @@ TEST(CleanupSettings, ScriptRunPaths) {
         std::vector<std::wstring> expected;
     } cases[] = {
         {"script beside the executable", root, b + L"\\clean.ps1", {b + L"\\clean.ps1", tree.exe, b, a}},
-        {"script outside the package", root, tree.outside / L"clean.ps1", {tree.exe, b, a}},
-        {"script through ..", root, b + L"\\..\\clean.ps1", {tree.exe, b, a}},
-        {"script relative", root, L"clean.ps1", {tree.exe, b, a}},
+        // The script is the package's to name: it is handed its own path wherever it lies.
+        {"script outside the package", root, tree.outside / L"clean.ps1", {tree.outside / L"clean.ps1", tree.exe, b, a}},
+        {"script through ..", root, b + L"\\..\\clean.ps1", {b + L"\\..\\clean.ps1", tree.exe, b, a}},
+        {"script relative", root, L"clean.ps1", {L"clean.ps1", tree.exe, b, a}},
         {"no script", root, L"", {tree.exe, b, a}},
         {"the executable named as the script in other case", root, root + L"\\A\\b\\SETUP.EXE",
          {root + L"\\A\\b\\SETUP.EXE", b, a}},
         {"root with a trailing backslash", root + L"\\", L"", {tree.exe, b, a}},
         {"executable folder is the root", b, L"", {tree.exe}},
         {"root that only shares a prefix", root.substr(0, root.size() - 1), L"", {tree.exe}},
+        {"root with doubled backslashes", DoubledBackslashes(root) + L"\\\\", L"", {tree.exe, b, a}},
+        {"root with a relative component", root + L"\\A\\..", L"", {tree.exe}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,16 +116,17 @@ TEST(CleanupSettings, ScriptRunPaths) {
     }
 }
 
-// An empty root: listed files go only from the executable's own folder, and the walk runs to
+// An empty root: every listed file that exists goes, wherever it lies, and the walk runs to
 // the top of the drive.
-TEST(CleanupSettings, AnEmptyRootIsBoundByTheExecutablesFolder) {
+TEST(CleanupSettings, AnEmptyRootTakesEveryListedFile) {
     Tree tree;
     const std::wstring& root = tree.root.path();
     IniDocument document =
         Section({Listed({root + L"\\A\\B\\data.bin", root + L"\\X\\top.txt", tree.outside / L"keep.txt"}),
                  L"CleanupFolders="});
     CleanupSettings settings = LoadCleanupSettings(document, tree.ini, tree.exe);
-    EXPECT_EQ(settings.filesToDelete, (std::vector<std::wstring>{root + L"\\A\\B\\data.bin", tree.ini}));
+    EXPECT_EQ(settings.filesToDelete, (std::vector<std::wstring>{root + L"\\A\\B\\data.bin", root + L"\\X\\top.txt",
+                                                                 tree.outside / L"keep.txt", tree.ini}));
     std::vector<std::wstring> expected = {tree.exe};
     for (std::wstring folder = root + L"\\A\\B"; folder.size() > 2; folder.resize(folder.rfind(L'\\')))
         expected.push_back(folder);

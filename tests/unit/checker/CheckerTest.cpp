@@ -24,15 +24,20 @@ struct Encoding {
     bool byteOrderMark = true;
     bool crLf = true;
     bool oddByte = false;
+    bool bigEndian = false;
+    std::wstring lineEnd;  // in place of CR LF (or LF) when given
 };
 
 std::string FileBytes(const std::vector<std::wstring>& lines, Encoding encoding = {}) {
     std::wstring text;
-    for (const std::wstring& line : lines) text += line + (encoding.crLf ? L"\r\n" : L"\n");
-    std::string bytes = encoding.byteOrderMark ? std::string("\xFF\xFE") : std::string();
+    for (const std::wstring& line : lines)
+        text += line + (!encoding.lineEnd.empty() ? encoding.lineEnd : encoding.crLf ? L"\r\n" : L"\n");
+    std::string bytes = !encoding.byteOrderMark ? std::string() : encoding.bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
+        const char low = static_cast<char>(c & 0xFF);
+        const char high = static_cast<char>((c >> 8) & 0xFF);
+        bytes += encoding.bigEndian ? high : low;
+        bytes += encoding.bigEndian ? low : high;
     }
     if (encoding.oddByte) bytes += 'x';
     return bytes;
@@ -44,6 +49,7 @@ std::vector<std::wstring> CleanLines() {
     return {
         L"[GeneralOptions]",
         L"Options=q",
+        L"ExtractionFolder=C:\\Setup",
         L"[PREREQUISITES]",
         L"App1=Runtime",
         L"App2=Tools",
@@ -97,6 +103,7 @@ struct WarningCase {
     Encoding encoding;
     std::set<std::string> codes;  // exactly these warnings
     const char* text;             // a line of the text report that names section, key and line
+    int exitCode = -1;            // -1: 1 with warnings, 0 without
 };
 
 std::vector<WarningCase> WarningCases() {
@@ -105,51 +112,68 @@ std::vector<WarningCase> WarningCases() {
         {"search without its string ends the list",
          Edited(L"SearchString1=HKLM\\Software\\Vendor\\Tools", nullptr),
          {}, {"list-ends-early"},
-         "line 19 [App2] SearchString1: the list of prerequisites ends here: [App2] has SearchType1 but no "
+         "line 20 [App2] SearchString1: the list of prerequisites ends here: [App2] has SearchType1 but no "
          "SearchString1 (missing key SearchString1); left unread: App2"},
         {"gap in the numbering", Edited(L"App2=Tools", L"App3=Tools"), {}, {"list-ends-early"},
-         "line 3 [PREREQUISITES] App2: the list of prerequisites ends here: App2 is not listed in [PREREQUISITES]; "
+         "line 4 [PREREQUISITES] App2: the list of prerequisites ends here: App2 is not listed in [PREREQUISITES]; "
          "left unread: App2, App3"},
         {"listed without a section", Edited(L"App2=Tools", nullptr, {L"App3=Extra"}), {}, {"list-ends-early"},
-         "line 6 [PREREQUISITES] App3: the list of prerequisites ends here: App3 is listed but there is no [App3] "
+         "line 7 [PREREQUISITES] App3: the list of prerequisites ends here: App3 is listed but there is no [App3] "
          "section; left unread: App3"},
         {"no location", Edited(L"Url=https://downloads.example.invalid/tools.exe", nullptr), {},
          {"list-ends-early"},
-         "line 14 [App2] SetupFile: the list of prerequisites ends here: [App2] has none of SetupFile, OpenSite and "
+         "line 15 [App2] SetupFile: the list of prerequisites ends here: [App2] has none of SetupFile, OpenSite and "
          "Url (missing key SetupFile); left unread: App2"},
         {"misspelt search key", Edited(L"SearchType1=2", L"SerachType1=2"), {}, {"unknown-key", "unread-key"},
-         "line 10 [App1] SerachType1: no part of the chainer reads this key; did you mean SearchType1?"},
+         "line 11 [App1] SerachType1: no part of the chainer reads this key; did you mean SearchType1?"},
         {"key in other letter case", Edited(L"SetupFile=runtime.exe", nullptr, {L"setupfile=old.exe"}), {},
-         {"unknown-key"}, "line 8 [App1] setupfile: no part of the chainer reads this key; did you mean SetupFile?"},
+         {"unknown-key"}, "line 9 [App1] setupfile: no part of the chainer reads this key; did you mean SetupFile?"},
         {"commented-out key", Edited(L"NoUiCommandLine=/quiet", nullptr, {L";CommandLine=/norestart"}), {},
          {"unknown-key"}, "did you mean CommandLine? (the chainer knows no comments"},
         {"search keys after a gap", Edited(L"VerMax1=1.9", nullptr, {L"SearchType3=5", L"SearchString3=HKCU\\X"}),
          {}, {"unread-key"},
-         "line 14 [App1] SearchType3: never read: the searches end at SearchType2, which is missing"},
+         "line 15 [App1] SearchType3: never read: the searches end at SearchType2, which is missing"},
         {"Url beside SetupFile", Edited(L"SetupFile=runtime.exe", nullptr, {L"Url=https://a.example.invalid/r.exe"}),
-         {}, {"unread-key"}, "line 8 [App1] Url: never read: SetupFile (line 7) is the location"},
+         {}, {"unread-key"}, "line 9 [App1] Url: never read: SetupFile (line 8) is the location"},
         {"repeated key", Edited(L"NoUiCommandLine=/quiet", nullptr, {L"NoUiCommandLine=/silent"}), {},
-         {"duplicate-key"}, "line 9 [App1] NoUiCommandLine: repeated key: only the one at line 8 is read"},
+         {"duplicate-key"}, "line 10 [App1] NoUiCommandLine: repeated key: only the one at line 9 is read"},
         {"repeated section", Edited(L"LogFile=setup.log", nullptr, {L"[GeneralOptions]", L"Options=b"}), {},
-         {"duplicate-section"}, "line 23 [GeneralOptions] repeated section: only the one at line 1 is read"},
+         {"duplicate-section"}, "line 24 [GeneralOptions] repeated section: only the one at line 1 is read"},
         {"repeated prerequisite section",
          Edited(L"LogFile=setup.log", nullptr, {L"[App1]", L"SetupFile=other.exe", L"SearchType3=5", L"Colour=red"}),
-         {}, {"duplicate-section"}, "line 23 [App1] repeated section: only the one at line 6 is read"},
+         {}, {"duplicate-section"}, "line 24 [App1] repeated section: only the one at line 7 is read"},
         {"misspelt section", Edited(L"[PREREQ_CHAINER]", L"[PREREQ_CHAINR]"), {}, {"unknown-section"},
-         "line 21 [PREREQ_CHAINR] no part of the chainer reads this section; did you mean [PREREQ_CHAINER]?"},
+         "line 22 [PREREQ_CHAINR] no part of the chainer reads this section; did you mean [PREREQ_CHAINER]?"},
         {"parent that names nothing", Edited(L"ParentPrereq=Runtime", L"ParentPrereq=Runtim"), {}, {"parent-missing"},
-         "line 18 [App2] ParentPrereq: names \"Runtim\", which is no prerequisite of the list"},
+         "line 19 [App2] ParentPrereq: names \"Runtim\", which is no prerequisite of the list"},
         {"parents in a cycle", Edited(L"Options=m", nullptr, {L"ParentPrereq=Tools"}), {}, {"parent-cycle"},
-         "line 10 [App1] ParentPrereq: the parents form a cycle (App1 -> App2 -> App1)"},
+         "line 11 [App1] ParentPrereq: the parents form a cycle (App1 -> App2 -> App1)"},
         {"version range that cannot match", Edited(L"VerMax1=1.9", L"VerMax1=0.9"), {}, {"version-range-empty"},
-         "line 12 [App1] VerMin1: VerMin1 1.0 is above VerMax1 0.9: no version can match"},
+         "line 13 [App1] VerMin1: VerMin1 1.0 is above VerMax1 0.9: no version can match"},
         {"MD5 of the wrong length", Edited(L"MD5=0123456789abcdef0123456789ABCDEF", L"MD5=0123456789abcdef"), {},
-         {"md5-format"}, "line 16 [App2] MD5: not 32 hexadecimal digits"},
+         {"md5-format"}, "line 17 [App2] MD5: does not start with 32 hexadecimal digits: no downloaded file can match it"},
         {"MD5 with a letter that is no digit", Edited(L"MD5=0123456789abcdef0123456789ABCDEF",
                                                        L"MD5=0123456789abcdef0123456789ABCDEG"),
-         {}, {"md5-format"}, "[App2] MD5: not 32 hexadecimal digits"},
-        {"HTTPS download without MD5", Edited(L"MD5=0123456789abcdef0123456789ABCDEF", nullptr), {}, {},
-         "No warnings."},
+         {}, {"md5-format"}, "[App2] MD5: does not start with 32 hexadecimal digits"},
+        {"MD5 with more after its 32 digits", Edited(L"MD5=0123456789abcdef0123456789ABCDEF",
+                                                      L"MD5=0123456789abcdef0123456789ABCDEF-sha"),
+         {}, {"md5-format"}, "line 17 [App2] MD5: the chainer compares the first 32 digits and ignores the rest (\"-sha\")", 0},
+        {"SHA256 too short", Edited(L"MD5=0123456789abcdef0123456789ABCDEF", nullptr, {L"SHA256=" + std::wstring(63, L'a')}),
+         {}, {"sha256-format"}, "line 18 [App2] SHA256: does not start with 64 hexadecimal digits"},
+        {"SHA256 with a letter that is no digit",
+         Edited(L"MD5=0123456789abcdef0123456789ABCDEF", nullptr, {L"SHA256=" + std::wstring(63, L'A') + L"g"}),
+         {}, {"sha256-format"}, "[App2] SHA256: does not start with 64 hexadecimal digits"},
+        {"HTTPS download without a digest", Edited(L"MD5=0123456789abcdef0123456789ABCDEF", nullptr), {},
+         {"https-without-digest"}, "line 16 [App2] Url: an HTTPS download without MD5 or SHA256: the chainer accepts the file unverified", 0},
+        {"SHA256 alone is a digest for plain HTTP",
+         [] {
+             auto lines = Edited(L"MD5=0123456789abcdef0123456789ABCDEF",
+                                 L"SHA256=0123456789ABCDEF0123456789abcdef0123456789ABCDEF0123456789abcdefx");
+             *std::find(lines.begin(), lines.end(), L"Url=https://downloads.example.invalid/tools.exe") =
+                 L"Url=http://downloads.example.invalid/tools.exe";
+             return lines;
+         }(),
+         {}, {"sha256-format"}, "the chainer compares the first 64 digits and ignores the rest (\"x\")", 0},
         {"plain HTTP download without MD5",
          [] {
              auto lines = Edited(L"MD5=0123456789abcdef0123456789ABCDEF", nullptr);
@@ -157,7 +181,7 @@ std::vector<WarningCase> WarningCases() {
                  L"Url=HTTP://downloads.example.invalid/tools.exe";
              return lines;
          }(),
-         {}, {"url-without-md5"}, "line 15 [App2] Url: a plain HTTP or FTP download without MD5"},
+         {}, {"url-without-md5"}, "line 16 [App2] Url: a plain HTTP or FTP download without MD5 or SHA256"},
         {"FTP download without MD5",
          [] {
              auto lines = Edited(L"MD5=0123456789abcdef0123456789ABCDEF", nullptr);
@@ -168,19 +192,61 @@ std::vector<WarningCase> WarningCases() {
          {}, {"url-without-md5"}, "[App2] Url: a plain HTTP or FTP download without MD5"},
         {"password in a URL",
          Edited(L"Url=https://downloads.example.invalid/tools.exe", L"Url=https://build:s3cret@downloads.example.invalid/t.exe"),
-         {}, {"url-password"}, "line 15 [App2] Url: the address holds a user name and password"},
+         {}, {"url-password"}, "line 16 [App2] Url: the address holds a user name and password"},
         {"prerequisite option letters", Edited(L"Options=m", L"Options=mMR"), {}, {"option-letters"},
-         "line 9 [App1] Options: letters that mean nothing here: \"M\" (i m x c d r R count, case-sensitive); R has "
+         "line 10 [App1] Options: letters that mean nothing here: \"M\" (i m x c d r R count, case-sensitive); R has "
          "no effect without r"},
         {"general option letters", Edited(L"Options=q", L"Options=Qs"), {}, {"option-letters"},
          "line 2 [GeneralOptions] Options: letters that mean nothing here: \"Qs\""},
-        {"no byte-order mark", CleanLines(), {false, true, false}, {"no-byte-order-mark"},
+        // The first "[" is lost, and [GeneralOptions] with it.
+        {"no byte-order mark", CleanLines(), {false, true, false}, {"no-byte-order-mark", "setup-file-folder"},
          "the file does not start with the UTF-16 byte-order mark FF FE"},
         {"LF line ends", CleanLines(), {true, false, false}, {"lf-line-ends"},
          "line 1 a line ends in LF or CR alone; the chainer ends lines only at CR LF, so it joins such lines with the "
          "next one: the whole file is one line and nothing in it is read"},
+        {"big-endian byte-order mark", CleanLines(), {true, true, false, true}, {"big-endian"},
+         "the file starts with FE FF, the byte-order mark of big-endian UTF-16; the chainer reads little-endian "
+         "UTF-16 only, so it understands nothing in the file"},
+        {"CR CR LF line ends", CleanLines(), {true, true, false, false, L"\r\r\n"}, {}, "No warnings."},
+        {"a lone CR between two keys", Edited(L"NoUiCommandLine=/quiet", L"NoUiCommandLine=/quiet\rOptions=m"), {},
+         {"lf-line-ends"}, "line 9 a line ends in LF or CR alone"},
+        {"search type that is no number", Edited(L"SearchType1=2", L"SearchType1=two"), {}, {"not-a-number"},
+         "line 11 [App1] SearchType1: not a whole number: the chainer reads it as 0 (FileVersion)"},
+        {"search type with no meaning", Edited(L"SearchType1=5", L"SearchType1=15"), {}, {"search-type-unknown"},
+         "line 20 [App2] SearchType1: no search type 15: the search looks at nothing and counts as found"},
+        {"Operator neither 0 nor 1", Edited(L"Options=m", nullptr, {L"Operator=2"}), {}, {"operator-value"},
+         "line 11 [App1] Operator: Operator 2 is neither 0 (all) nor 1 (any): the searches never count as found, so "
+         "the prerequisite is always installed"},
+        {"version bounds without a number", Edited(L"VerMax1=1.9", nullptr, {L"VerMin=2.0", L"VerMax=3.0"}), {},
+         {"version-without-search"}, "line 15 [App1] VerMin: VerMin without a number is read but used by no search"},
+        {"package file without ExtractionFolder", Edited(L"ExtractionFolder=C:\\Setup", nullptr), {},
+         {"setup-file-folder"},
+         "line 7 [App1] SetupFile: no ExtractionFolder in [GeneralOptions]: the chainer looks for this file in the "
+         "temporary folder"},
+        {"a property in the clean-up section", Edited(L"LogFile=setup.log", L"LogFile=[TempFolder]setup.log"), {},
+         {"not-expanded"},
+         "line 23 [PREREQ_CHAINER] LogFile: folder properties ([Name]) and variables (%NAME%) are not expanded in "
+         "[PREREQ_CHAINER]: the chainer takes the text literally, so the log goes to a file of that literal name"},
+        {"a variable in the clean-up root", Edited(L"LogFile=setup.log", nullptr, {L"CleanupFolders=%TEMP%\\pkg"}),
+         {}, {"not-expanded"}, "line 24 [PREREQ_CHAINER] CleanupFolders: folder properties"},
+        {"clean-up files that are never deleted",
+         Edited(L"LogFile=setup.log", nullptr, {L"CleanupFiles=pkg\\a.txt\x0001" L"C:\\pkg\\b.txt,C:\\pkg\\c.txt"}), {},
+         {"cleanup-file-relative", "cleanup-file-comma"},
+         "line 24 [PREREQ_CHAINER] CleanupFiles: \"pkg\\a.txt\" is not a full path"},
+        {"clean-up root at the top of a drive", Edited(L"LogFile=setup.log", nullptr, {L"CleanupFolders=C:\\\\"}), {},
+         {"cleanup-root", "cleanup-root-backslashes"},
+         "line 24 [PREREQ_CHAINER] CleanupFolders: names the top of a drive or share: every listed file on it is "
+         "deleted and no emptied folder is removed"},
+        {"clean-up root with doubled backslashes",
+         Edited(L"LogFile=setup.log", nullptr, {L"CleanupFolders=\\\\srv\\share\\\\pkg"}), {},
+         {"cleanup-root-backslashes"},
+         "line 24 [PREREQ_CHAINER] CleanupFolders: doubled backslashes: the chainer reads the root as "
+         "\"\\\\srv\\share\\pkg\""},
+        {"clean-up root with a relative component",
+         Edited(L"LogFile=setup.log", nullptr, {L"CleanupFolders=C:\\pkg\\..\\other"}), {}, {"cleanup-root"},
+         "nothing counts as lying below this root"},
         {"odd byte count", CleanLines(), {true, true, true}, {"odd-byte-count"},
-         "the file has an odd number of bytes (919); the chainer drops the last byte"},
+         "the file has an odd number of bytes (973); the chainer drops the last byte"},
     };
 }
 
@@ -190,7 +256,7 @@ TEST(CheckerWarnings, EachFileGivesItsWarningAndExitCode) {
         const CheckReport report = CheckConfiguration(FileBytes(c.lines, c.encoding));
         const std::string text = FormatTextReport("setup.ini", report);
         EXPECT_EQ(Codes(report), c.codes) << text;
-        EXPECT_EQ(ExitCodeFor(report), c.codes.empty() ? 0 : 1);
+        EXPECT_EQ(ExitCodeFor(report), c.exitCode >= 0 ? c.exitCode : c.codes.empty() ? 0 : 1);
         EXPECT_NE(text.find(c.text), std::string::npos) << text;
     }
 }
@@ -203,17 +269,17 @@ TEST(CheckerReport, ShowsWhatTheChainerLoads) {
     const std::string text = FormatTextReport("setup.ini", report);
     for (const char* expected : {
              "Run mode: silent",
-             "  LogFile=setup.log (line 22)",
-             "App1: Runtime (line 6)",
+             "  LogFile=setup.log (line 23)",
+             "App1: Runtime (line 7)",
              "  Location: package file \"runtime.exe\" (SetupFile)",
              "    m: mandatory",
-             "    1. RegistryValueVersion (2) \"HKLM\\Software\\Vendor\\Runtime\\Version\" (line 10)",
+             "    1. RegistryValueVersion (2) \"HKLM\\Software\\Vendor\\Runtime\\Version\" (line 11)",
              "       range: 1.0 to 1.9",
-             "App2: Tools (line 14)",
+             "App2: Tools (line 15)",
              "  Location: download \"https://downloads.example.invalid/tools.exe\" (Url)",
-             "  MD5: 0123456789abcdef0123456789ABCDEF, ExactSize: 1024",
-             "  Parent: Runtime (line 18)",
-             "Loading stopped at App3 (line 3): App3 is not listed in [PREREQUISITES]",
+             "  MD5: 0123456789abcdef0123456789ABCDEF, SHA256: (none), ExactSize: 1024",
+             "  Parent: Runtime (line 19)",
+             "Loading stopped at App3 (line 4): App3 is not listed in [PREREQUISITES]",
          })
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
@@ -380,7 +446,7 @@ TEST(CheckerCommand, ExitCodesAndOutputs) {
     std::fclose(written);
     out.clear();
     EXPECT_EQ(RunCheckerCommand({file.string()}, out, err), 0);
-    EXPECT_NE(out.find("App2: Tools (line 14)"), std::string::npos) << out;
+    EXPECT_NE(out.find("App2: Tools (line 15)"), std::string::npos) << out;
     out.clear();
     EXPECT_EQ(RunCheckerCommand({"--json", file.string()}, out, err), 0);
     EXPECT_NE(out.find("\"name\":\"Tools\""), std::string::npos) << out;
