@@ -19,8 +19,9 @@ constexpr DWORD kStallLimitMs = 30000;
 // InternetCloseHandle; on Windows soon after. Past this the handle is left to WinINet.
 constexpr DWORD kClosingWaitMs = 1000;
 // Redirects that one send may follow. Wine follows them itself with no limit of its own, so a
-// server that redirects to itself would hold the run for ever; real download links take one
-// to three hops (a link, a content network, a mirror), and ten leaves room for more.
+// server that redirects to itself would hold the run for ever and be asked thousands of times a
+// minute; real download links take one to three hops (a link, a content network, a mirror), and
+// ten leaves room for more.
 constexpr int kRedirectLimit = 10;
 constexpr DWORD kFirstResponseRoom = 1000;
 
@@ -113,7 +114,13 @@ void AsyncState::OnStatus(HINTERNET handle, DWORD status, LPVOID info) {
             break;
         }
         case INTERNET_STATUS_REDIRECT:
-            ++redirects;
+            if (++redirects > kRedirectLimit) {
+                // Nothing the caller can do ends a send in flight, and Wine goes on redirecting
+                // after its handle is closed: this WinINet thread, busy with the loop for good
+                // anyway, is kept here so that no further request goes out. The transfer gives
+                // the send up; the block stays with the handle for the rest of the process.
+                for (;;) ::Sleep(INFINITE);
+            }
             // The callback was installed with the wide-character call, so the new address is wide.
             if (watchDowngrade && info && StartsWithNoCase(static_cast<const wchar_t*>(info), L"http:"))
                 redirectedToHttp = true;

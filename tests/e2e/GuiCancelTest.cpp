@@ -28,6 +28,10 @@ size_t FileSize(const std::wstring& path) {
     return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
 }
 
+std::wstring Search(const std::wstring& name) {
+    return L"SearchType1=2\nSearchString1=HKCU\\Software\\VandrelTests\\GuiCancel\\" + name + L"\nVerMin1=1.0\n";
+}
+
 bool WaitUntil(const std::function<bool()>& reached, HANDLE process) {
     for (int i = 0; i < 300; ++i) {
         if (reached()) return true;
@@ -48,8 +52,8 @@ protected:
 }  // namespace
 
 // A read that stalls after the first bytes, a send that the server never answers and an FTP
-// open whose reply comes a minute later: Cancel ends the transfer with the cancel code and the
-// run goes on to its end with 0, without waiting for WinINet.
+// open whose reply comes a minute later: Cancel ends the transfer with the cancel code, the next
+// download is not started and the run goes on to its end with 0, without waiting for WinINet.
 TEST_F(GuiCancelTest, CancelEndsTheRunWhateverTheTransferWaitsFor) {
     const std::wstring tag = L"gui-cancel-wait-" + std::to_wstring(GetCurrentProcessId());
     const std::string tagText = test::WideToUtf8(tag);
@@ -70,9 +74,10 @@ TEST_F(GuiCancelTest, CancelEndsTheRunWhateverTheTransferWaitsFor) {
         SCOPED_TRACE(c.name);
         Package package;
         package.WriteIni(L"[GeneralOptions]\nOptions=b\nExtractionFolder=" + package.folder() +
-                         L"\nDownloadFolder=" + package.path(L"dl") + L"\n[PREREQUISITES]\nApp1=Runtime\n[App1]\nUrl=" +
-                         c.url + L"\nFolder=cancel\nSearchType1=2\nSearchString1=HKCU\\Software\\VandrelTests\\GuiCancel\\"
-                         L"Runtime\nVerMin1=1.0\n[PREREQ_CHAINER]\nLogFile=run.log\n");
+                         L"\nDownloadFolder=" + package.path(L"dl") + L"\n[PREREQUISITES]\nApp1=Runtime\nApp2=Tools\n[App1]\nUrl=" +
+                         c.url + L"\nFolder=cancel\n" + Search(L"Runtime") + L"[App2]\nUrl=" +
+                         servers_.HttpUrl(L"/small.bin?case=" + tag + L"-next") + L"\n" + Search(L"Tools") +
+                         L"[PREREQ_CHAINER]\nLogFile=run.log\n");
         HANDLE process = package.Start();
         EXPECT_EQ(Drive(L"wait-text \"" + kTitle + L"\" 1034 \"Downloading Runtime\" " + kWait), 0u);
         EXPECT_TRUE(WaitUntil([&] { return c.pending(package); }, process));
@@ -94,6 +99,7 @@ TEST_F(GuiCancelTest, CancelEndsTheRunWhateverTheTransferWaitsFor) {
                                          {L"Starting download of:Runtime", L"Download failed. Error:-536870904",
                                           L"Download was canceled.",
                                           L"After running prerequisites we have:  Reboot was required=false"}));
+        EXPECT_TRUE(test::NginxRequests(tagText + "-next").empty()) << "the next download was not to start";
         test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
     }
 }

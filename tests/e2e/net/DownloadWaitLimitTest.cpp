@@ -28,7 +28,7 @@ TEST(DownloadWaitLimitTest, ASendNeverAnsweredAndARedirectLoopEndTheRun) {
     } cases[] = {
         // 12002: the time-out, after the 30 s that a stalled read is given too.
         {"send never answered", L"hang", L"Download failed. Error:12002", 1},
-        // 12156: the redirect failure, after the first request and ten redirects.
+        // 12156: the redirect failure, after the first request and ten redirects followed.
         {"redirect loop", L"loop", L"Download failed. Error:12156", 11},
     };
     for (const auto& c : cases) {

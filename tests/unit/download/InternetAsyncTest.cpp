@@ -241,8 +241,9 @@ TEST_F(InternetAsyncTest, TheClosingWaitEndsWhetherTheNoticeComesInsideLaterOrNe
 }
 
 // A send that WinINet keeps redirecting is given up after ten redirects with a redirect
-// failure; a few redirects are followed.
-TEST_F(InternetAsyncTest, ASendIsGivenUpAfterTenRedirects) {
+// failure, and the WinINet thread that brings the eleventh goes no further (Wine would follow
+// for ever); a few redirects are followed.
+TEST_F(InternetAsyncTest, ASendIsGivenUpAfterTenRedirectsAndTheLoopGoesNoFurther) {
     const struct {
         int redirects;
         std::uint32_t result;
@@ -250,28 +251,39 @@ TEST_F(InternetAsyncTest, ASendIsGivenUpAfterTenRedirects) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.redirects);
         script_.closing = Closing::Inside;
-        InternetAsync async(nullptr, api_);
-        InternetHandle connection;
-        ASSERT_EQ(Connect(async, connection), 0u);
-        std::thread server;
-        const std::uint32_t result = async.Run(async_kind::SendRequest, [&] {
-            const DWORD_PTR context = async.context();
-            server = std::thread([context, c] {
-                wchar_t url[] = L"http://127.0.0.1/loop";
-                for (int i = 0; i < c.redirects; ++i)
-                    Notify(FakeHandle(0x1001), context, INTERNET_STATUS_REDIRECT, url, sizeof url);
-                if (c.redirects <= 10) Complete(context, TRUE, 0);
+        // Outlives the test: the thread that is kept never returns to touch it again.
+        static std::atomic<int> followed;
+        followed = 0;
+        std::thread winInet;
+        {
+            InternetAsync async(nullptr, api_);
+            InternetHandle connection;
+            ASSERT_EQ(Connect(async, connection), 0u);
+            const std::uint32_t result = async.Run(async_kind::SendRequest, [&] {
+                const DWORD_PTR context = async.context();
+                winInet = std::thread([context, c] {
+                    static wchar_t url[] = L"http://127.0.0.1/loop";
+                    for (int i = 0; i < c.redirects; ++i) {
+                        Notify(FakeHandle(0x1001), context, INTERNET_STATUS_REDIRECT, url, sizeof url);
+                        ++followed;
+                    }
+                    Complete(context, TRUE, 0);
+                });
+                return Pending();
             });
-            return Pending();
-        });
-        server.join();
-        EXPECT_EQ(result, c.result);
-        async.Close(connection);
-        if (c.result != 0) {
-            // The given-up send still holds its block: complete it as WinINet would at the end.
-            const DWORD_PTR context = async.context();
-            Complete(context, FALSE, ERROR_INTERNET_OPERATION_CANCELLED);
+            EXPECT_EQ(result, c.result);
+            async.Close(connection);
+        }
+        if (c.result == 0) {
+            winInet.join();
+            EXPECT_EQ(followed, 3);
+            EXPECT_EQ(Live(), 0);
+        } else {
+            Sleep(100);
+            EXPECT_EQ(followed, 10);
+            // The kept thread holds the block for good, as the send it would finish.
+            EXPECT_EQ(Live(), 1);
+            winInet.detach();
         }
     }
-    EXPECT_EQ(Live(), 0);
 }
