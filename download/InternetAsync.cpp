@@ -195,6 +195,7 @@ void InternetAsync::Begin(std::int32_t kind) {
         // What was given up keeps the old block; this transfer goes on with a fresh one.
         AsyncState* fresh = new AsyncState(api_);
         AsyncState* old = state_;
+        fresh->watchDowngrade = old->watchDowngrade.load();
         state_ = fresh;
         bool unreachable = false;
         {
