@@ -34,6 +34,7 @@ inline constexpr std::uint32_t HttpsToHttpOnRedirect = 12040;
 inline constexpr std::uint32_t ClientCertificateNeeded = 12044;
 inline constexpr std::uint32_t CertificateAuthorityInvalid = 12045;
 inline constexpr std::uint32_t FtpDropped = 12111;
+inline constexpr std::uint32_t RedirectFailed = 12156;  // also given when a send follows too many redirects
 inline constexpr std::uint32_t Disconnected = 12163;
 // Wine reports a reset in the middle of a body as the socket error itself.
 inline constexpr std::uint32_t WinsockConnectionReset = 10054;

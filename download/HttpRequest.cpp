@@ -94,7 +94,10 @@ std::uint32_t RunHttpRequest(SourceExchange& exchange, HINTERNET session, const 
             return api.HttpSendRequestW(exchange.handle.get(), OrNull(headers), static_cast<DWORD>(headers.size()),
                                         nullptr, 0);
         });
-        if (sent == download_code::Cancelled) return exchange.EndWith(sent);
+        // A send that was given up (cancelled, no answer within the limit, a redirect loop) is
+        // still in flight: nothing of the request may be asked for.
+        if (sent == download_code::Cancelled || sent == inet_error::Timeout || sent == inet_error::RedirectFailed)
+            return exchange.EndWith(sent);
         // WinINet under Wine follows a redirect from HTTPS down to HTTP whatever the flags say;
         // nothing that came over the unauthenticated hop is used.
         if (async.RedirectedToHttp()) return exchange.EndWith(inet_error::HttpsToHttpOnRedirect);

@@ -1,5 +1,8 @@
 #include "download/InternetAsync.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "download/DownloadCodes.h"
 #include "download/UrlParts.h"
 #include "ui/ProgressSink.h"
@@ -7,54 +10,143 @@
 namespace {
 
 constexpr DWORD kWaitSliceMs = 10;
-// How long a read or data-available check may wait for the next byte. Wine's WinINet has no
+// How long any operation may stay pending with nothing happening. Wine's WinINet has no
 // receive time-out of its own (none set, and a set one is not honoured), so a server that
-// stops sending after the headers would hold a silent run for ever. WinINet's usual value.
-constexpr DWORD kDataStallLimitMs = 30000;
+// accepts and never answers, or stops sending after the headers, would hold a silent run for
+// ever. WinINet's usual value.
+constexpr DWORD kStallLimitMs = 30000;
+// How long a close waits for the handle's closing notice. Under Wine it comes inside
+// InternetCloseHandle; on Windows soon after. Past this the handle is left to WinINet.
+constexpr DWORD kClosingWaitMs = 1000;
+// Redirects that one send may follow. Wine follows them itself with no limit of its own, so a
+// server that redirects to itself would hold the run for ever and be asked thousands of times a
+// minute; real download links take one to three hops (a link, a content network, a mirror), and
+// ten leaves room for more.
+constexpr int kRedirectLimit = 10;
 constexpr DWORD kFirstResponseRoom = 1000;
+
+// One lock for every block: a block's own lock could not be released safely by the thread
+// whose change lets another thread free the block.
+SRWLOCK g_stateLock = SRWLOCK_INIT;
+std::atomic<long> g_liveStates{0};
+
+class StateLock {
+public:
+    StateLock() { ::AcquireSRWLockExclusive(&g_stateLock); }
+    ~StateLock() { ::ReleaseSRWLockExclusive(&g_stateLock); }
+    StateLock(const StateLock&) = delete;
+    StateLock& operator=(const StateLock&) = delete;
+};
+
+bool OpensHandle(std::int32_t kind) {
+    return kind == async_kind::Connect || kind == async_kind::OpenFtpFile || kind == async_kind::OpenRequest;
+}
 
 }  // namespace
 
-InternetAsync::InternetAsync(ProgressSink* sink)
-    : sink_(sink),
-      requestCompleteEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      handleClosedEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+// Everything WinINet may reach through a context value. Fields marked (lock) change only under
+// g_stateLock; results are written by the callback before `completed` is set and read by the
+// transfer's thread after it saw it.
+struct AsyncState {
+    explicit AsyncState(const WinInetLibrary& library)
+        : api(library),
+          requestCompleteEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          handleClosedEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        ++g_liveStates;
+    }
+    ~AsyncState() { --g_liveStates; }
+
+    // Frees the block when nobody can reach it any more: its owner let go, every handle opened
+    // with it has sent its closing notice, and no operation is in flight. Called under the
+    // lock by whoever made the last of those true; answers whether the caller must delete it.
+    bool Unreachable() {
+        if (dying || !ownerGone || inFlight || !handles.empty()) return false;
+        dying = true;
+        return true;
+    }
+    bool Owns(HINTERNET handle) const { return std::find(handles.begin(), handles.end(), handle) != handles.end(); }
+    void FetchLastResponseText();
+    void OnStatus(HINTERNET handle, DWORD status, LPVOID info);
+
+    const WinInetLibrary& api;
+    KernelHandle requestCompleteEvent;
+    KernelHandle handleClosedEvent;
+    std::int32_t pendingOperation = async_kind::Connect;
+    std::atomic<bool> completed{false};
+    bool completedAtOnce = false;
+    bool inFlight = false;                    // (lock) issued, completion not yet seen
+    bool abandoned = false;                   // (lock) an operation or a close was given up
+    bool ownerGone = false;                   // (lock)
+    bool dying = false;                       // (lock)
+    std::vector<HINTERNET> handles;           // (lock) opened with this block, not yet closed
+    std::atomic<bool> connectionClosed{false};
+    std::atomic<bool> watchDowngrade{false};
+    std::atomic<bool> redirectedToHttp{false};
+    std::atomic<int> redirects{0};            // followed by the current send
+    DWORD asyncError = 0;
+    DWORD_PTR asyncResult = 0;
+    DWORD dataCount = 0;
+    std::vector<std::vector<char>> keptBuffers;  // (lock) buffers a given-up read may fill
+    WString lastResponseText;
+};
 
 void CALLBACK InternetAsync::StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
                                             DWORD /*infoLength*/) {
-    if (context) reinterpret_cast<InternetAsync*>(context)->OnStatus(handle, status, info);
+    if (context) reinterpret_cast<AsyncState*>(context)->OnStatus(handle, status, info);
 }
 
-void InternetAsync::OnStatus(HINTERNET /*handle*/, DWORD status, LPVOID info) {
+void AsyncState::OnStatus(HINTERNET handle, DWORD status, LPVOID info) {
     switch (status) {
         case INTERNET_STATUS_CONNECTION_CLOSED:
-            connectionClosed_ = true;
+            connectionClosed = true;
             break;
-        case INTERNET_STATUS_HANDLE_CLOSING:
-            ::SetEvent(handleClosedEvent_.get());
+        case INTERNET_STATUS_HANDLE_CLOSING: {
+            bool unreachable = false;
+            {
+                StateLock lock;
+                auto it = std::find(handles.begin(), handles.end(), handle);
+                if (it == handles.end()) break;
+                handles.erase(it);
+                ::SetEvent(handleClosedEvent.get());
+                unreachable = Unreachable();
+            }
+            if (unreachable) delete this;
             break;
+        }
         case INTERNET_STATUS_REDIRECT:
+            if (++redirects > kRedirectLimit) {
+                // Nothing the caller can do ends a send in flight, and Wine goes on redirecting
+                // after its handle is closed: this WinINet thread, busy with the loop for good
+                // anyway, is kept here so that no further request goes out. The transfer gives
+                // the send up; the block stays with the handle for the rest of the process.
+                for (;;) ::Sleep(INFINITE);
+            }
             // The callback was installed with the wide-character call, so the new address is wide.
-            if (watchDowngrade_ && info && StartsWithNoCase(static_cast<const wchar_t*>(info), L"http:"))
-                redirectedToHttp_ = true;
+            if (watchDowngrade && info && StartsWithNoCase(static_cast<const wchar_t*>(info), L"http:"))
+                redirectedToHttp = true;
             break;
         case INTERNET_STATUS_REQUEST_COMPLETE: {
             const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(info);
-            asyncError_ = result ? result->dwError : ERROR_INTERNET_INTERNAL_ERROR;
-            asyncResult_ = result ? result->dwResult : 0;
-            switch (pendingOperation_) {
-                case async_kind::FtpCommand:
-                case async_kind::Connect:
-                case async_kind::OpenFtpFile:
-                case async_kind::OpenRequest:
+            bool unreachable = false;
+            {
+                StateLock lock;
+                if (!inFlight) break;  // not an operation of ours that is waiting for it
+                asyncError = result ? result->dwError : ERROR_INTERNET_INTERNAL_ERROR;
+                asyncResult = result ? result->dwResult : 0;
+                if (OpensHandle(pendingOperation)) {
+                    // Its closing notice is to come, even when nobody waits for the open any more.
+                    if (asyncResult) handles.push_back(reinterpret_cast<HINTERNET>(asyncResult));
+                }
+                if (OpensHandle(pendingOperation) || pendingOperation == async_kind::FtpCommand) {
                     // WinINet keeps the last response per thread: this is the thread that has it.
-                    FetchLastResponseText();
-                    break;
-                default:
-                    break;
+                    if (!abandoned) FetchLastResponseText();
+                }
+                inFlight = false;
+                completed.store(true);
+                ::SetEvent(requestCompleteEvent.get());
+                unreachable = Unreachable();
             }
-            completed_.store(true);
-            ::SetEvent(requestCompleteEvent_.get());
+            if (unreachable) delete this;
             break;
         }
         default:
@@ -62,15 +154,15 @@ void InternetAsync::OnStatus(HINTERNET /*handle*/, DWORD status, LPVOID info) {
     }
 }
 
-void InternetAsync::FetchLastResponseText() {
+void AsyncState::FetchLastResponseText() {
     DWORD room = kFirstResponseRoom;
     for (int tries = 0; tries < 3; ++tries) {
         WString text(room, L'\0');
         DWORD error = 0;
         DWORD length = room;
-        if (WinInet().InternetGetLastResponseInfoW(&error, text.data(), &length)) {
+        if (api.InternetGetLastResponseInfoW(&error, text.data(), &length)) {
             text.resize(length);
-            lastResponseText_ = text;
+            lastResponseText = text;
             return;
         }
         if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return;
@@ -78,64 +170,156 @@ void InternetAsync::FetchLastResponseText() {
     }
 }
 
+InternetAsync::InternetAsync(ProgressSink* sink, const WinInetLibrary& api)
+    : sink_(sink), api_(api), state_(new AsyncState(api)) {}
+
+InternetAsync::~InternetAsync() {
+    bool unreachable = false;
+    {
+        StateLock lock;
+        state_->ownerGone = true;
+        unreachable = state_->Unreachable();
+    }
+    if (unreachable) delete state_;
+}
+
+long InternetAsync::LiveStateCount() { return g_liveStates.load(); }
+
 void InternetAsync::Begin(std::int32_t kind) {
-    pendingOperation_ = kind;
-    completedAtOnce_ = false;
-    completed_.store(false);
-    ::ResetEvent(requestCompleteEvent_.get());
+    bool retire = false;
+    {
+        StateLock lock;
+        retire = state_->abandoned;
+    }
+    if (retire) {
+        // What was given up keeps the old block; this transfer goes on with a fresh one.
+        AsyncState* fresh = new AsyncState(api_);
+        AsyncState* old = state_;
+        fresh->watchDowngrade = old->watchDowngrade.load();
+        state_ = fresh;
+        bool unreachable = false;
+        {
+            StateLock lock;
+            old->ownerGone = true;
+            unreachable = old->Unreachable();
+        }
+        if (unreachable) delete old;
+    }
+    AsyncState& s = *state_;
+    s.pendingOperation = kind;
+    s.completedAtOnce = false;
+    s.completed.store(false);
+    s.dataCount = 0;
+    if (kind == async_kind::SendRequest) s.redirects = 0;
+    ::ResetEvent(s.requestCompleteEvent.get());
+    StateLock lock;
+    s.inFlight = true;
 }
 
-void InternetAsync::CompletedAtOnce() {
-    completedAtOnce_ = true;
-    completed_.store(true);
-    ::SetEvent(requestCompleteEvent_.get());
+void InternetAsync::CompletedAtOnce(HINTERNET opened) {
+    AsyncState& s = *state_;
+    {
+        StateLock lock;
+        if (opened) s.handles.push_back(opened);
+        s.inFlight = false;
+    }
+    s.completedAtOnce = true;
+    s.completed.store(true);
+    ::SetEvent(s.requestCompleteEvent.get());
 }
 
-std::uint32_t InternetAsync::Wait(DWORD callError, bool dataOperation) {
+std::uint32_t InternetAsync::Wait(DWORD callError) {
+    AsyncState& s = *state_;
     if (callError != ERROR_IO_PENDING) {
-        // Nothing is in flight: a later closing wait must not wait for a notice.
-        CompletedAtOnce();
+        // Nothing is in flight.
+        CompletedAtOnce(nullptr);
         return callError ? callError : ERROR_INTERNET_INTERNAL_ERROR;
     }
+    const bool dataOperation =
+        s.pendingOperation == async_kind::ReadData || s.pendingOperation == async_kind::QueryDataAvailable;
     DWORD waitingSince = ::GetTickCount();
-    while (!completed_.load()) {
-        if (sink_ && sink_->IsCancelRequested()) return download_code::Cancelled;
-        if (dataOperation && sink_ && sink_->IsPaused()) {
+    std::uint32_t givenUp = 0;
+    while (!s.completed.load()) {
+        if (sink_ && sink_->IsCancelRequested()) {
+            givenUp = download_code::Cancelled;
+        } else if (s.pendingOperation == async_kind::SendRequest && s.redirects.load() > kRedirectLimit) {
+            givenUp = inet_error::RedirectFailed;
+        } else if (dataOperation && sink_ && sink_->IsPaused()) {
             ::Sleep(kWaitSliceMs);
             waitingSince = ::GetTickCount();
             continue;
+        } else {
+            ::WaitForSingleObject(s.requestCompleteEvent.get(), kWaitSliceMs);
+            if (s.completed.load() || ::GetTickCount() - waitingSince < kStallLimitMs) continue;
+            givenUp = inet_error::Timeout;
         }
-        ::WaitForSingleObject(requestCompleteEvent_.get(), kWaitSliceMs);
-        if (dataOperation && !completed_.load() && ::GetTickCount() - waitingSince >= kDataStallLimitMs) {
-            // Closing the handle does not end a read that waits on the socket under Wine: the
-            // operation is left to run, with its count cell, and the transfer goes on without it.
-            abandoned_ = true;
-            static_cast<void>(dataCount_.release());
-            dataCount_ = std::make_unique<DWORD>(0);
-            return inet_error::Timeout;
-        }
+        StateLock lock;
+        // The completion may have come in the meantime; then the operation is simply over.
+        if (!s.inFlight) break;
+        // Closing the handle does not end a pending operation under Wine: it is left to run,
+        // with this block, and the transfer goes on without it.
+        s.abandoned = true;
+        return givenUp;
     }
-    if (asyncResult_ != 0) return 0;
+    if (givenUp == download_code::Cancelled) return givenUp;
+    if (s.asyncResult != 0) return 0;
     // A failure notice without a code must not pass for success.
-    return asyncError_ ? asyncError_ : ERROR_INTERNET_INTERNAL_ERROR;
+    return s.asyncError ? s.asyncError : ERROR_INTERNET_INTERNAL_ERROR;
 }
+
+HINTERNET InternetAsync::CompletedHandle() const { return reinterpret_cast<HINTERNET>(state_->asyncResult); }
+
+DWORD InternetAsync::CompletedCount() const {
+    return state_->asyncError > 0 ? state_->asyncError : state_->dataCount;
+}
+
+DWORD* InternetAsync::DataCell() { return &state_->dataCount; }
 
 void InternetAsync::Close(InternetHandle& handle) {
     if (!handle) return;
-    if (abandoned_) {
-        // The abandoned operation holds its handle (and the connection above it) open, so no
-        // closing notice would come; without the callback no notice can reach this object.
-        WinInet().InternetSetStatusCallbackW(handle.get(), nullptr);
-        handle.reset();
-        return;
+    AsyncState& s = *state_;
+    HINTERNET closing = handle.release();
+    bool wait = false;
+    {
+        StateLock lock;
+        wait = !s.abandoned && s.Owns(closing);
+        if (wait) ::ResetEvent(s.handleClosedEvent.get());
     }
-    ::ResetEvent(handleClosedEvent_.get());
-    handle.reset();
-    ::WaitForSingleObject(requestCompleteEvent_.get(), INFINITE);
-    ::WaitForSingleObject(handleClosedEvent_.get(), INFINITE);
+    api_.InternetCloseHandle(closing);
+    if (!wait) return;
+    const DWORD since = ::GetTickCount();
+    for (;;) {
+        {
+            StateLock lock;
+            if (!s.Owns(closing)) return;
+        }
+        const DWORD waited = ::GetTickCount() - since;
+        if (waited >= kClosingWaitMs) break;
+        ::WaitForSingleObject(s.handleClosedEvent.get(), kClosingWaitMs - waited);
+        ::ResetEvent(s.handleClosedEvent.get());
+    }
+    // The notice is late or will never come: the block stays for it, the transfer moves on.
+    StateLock lock;
+    s.abandoned = true;
+}
+
+bool InternetAsync::Abandoned() const {
+    StateLock lock;
+    return state_->abandoned && state_->inFlight;
+}
+
+void InternetAsync::KeepUntilDone(std::vector<char>&& buffer) {
+    StateLock lock;
+    state_->keptBuffers.push_back(std::move(buffer));
 }
 
 void InternetAsync::WatchForDowngrade(bool secure) {
-    redirectedToHttp_ = false;
-    watchDowngrade_ = secure;
+    state_->redirectedToHttp = false;
+    state_->watchDowngrade = secure;
 }
+
+bool InternetAsync::RedirectedToHttp() const { return state_->redirectedToHttp.load(); }
+bool InternetAsync::ConnectionClosed() const { return state_->connectionClosed.load(); }
+const WString& InternetAsync::lastResponseText() const { return state_->lastResponseText; }
+bool InternetAsync::CompletedSynchronously() const { return state_->completedAtOnce; }
+void InternetAsync::FetchLastResponseText() { state_->FetchLastResponseText(); }

@@ -2,15 +2,15 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "download/WinInetLibrary.h"
 #include "platform/core/UniqueHandle.h"
 #include "platform/core/WString.h"
 
 class ProgressSink;
+struct AsyncState;
 
 // Kinds of asynchronous operation, as the status callback tells them apart.
 namespace async_kind {
@@ -24,21 +24,30 @@ inline constexpr std::int32_t QueryDataAvailable = 8;
 }  // namespace async_kind
 
 // The asynchronous side of one transfer: the status callback, issuing a WinINet call and
-// waiting for it in 10 ms slices (so that a cancel is noticed at once), and closing a handle
-// so that no notice can arrive afterwards.
+// waiting for it in 10 ms slices (so that a cancel is noticed at once), and closing a handle.
+//
+// Lifetime: the callback's context is not this object but a small state block on the heap
+// (events, result cells, the data count, buffers of operations left pending). The block
+// lives while this object holds it, while a handle opened with it is not yet closed (its
+// closing notice is the last WinINet sends for it) or an operation is in flight; whichever
+// ends last frees it, so a notice that comes after a cancel, after InternetCloseHandle
+// returned or never cannot reach freed memory. An operation given up (cancel, a wait over its
+// limit) leaves its block to WinINet and the next operation starts on a fresh one.
 //
 // Threads: WinINet calls StatusCallback on its own threads; it writes the results, the flags
-// and the response text and then sets the events. The transfer's thread starts one operation
-// at a time and reads the results only after `completed` is seen or the event fired.
+// and the response text under the block's lock and then sets the events. The transfer's
+// thread starts one operation at a time and reads the results only after completion is seen.
 class InternetAsync {
 public:
-    explicit InternetAsync(ProgressSink* sink);
+    // api: the WinINet entry points to close handles and fetch response texts with.
+    explicit InternetAsync(ProgressSink* sink, const WinInetLibrary& api = WinInet());
+    ~InternetAsync();
     InternetAsync(const InternetAsync&) = delete;
     InternetAsync& operator=(const InternetAsync&) = delete;
 
-    // The context value of every handle opened for the transfer: WinINet sends notices only
-    // for handles with a non-zero context.
-    DWORD_PTR context() { return reinterpret_cast<DWORD_PTR>(this); }
+    // The context value of the handles opened by the current operation: WinINet sends notices
+    // only for handles with a non-zero context. Ask for it inside the call.
+    DWORD_PTR context() const { return reinterpret_cast<DWORD_PTR>(state_); }
     static void CALLBACK StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
                                         DWORD infoLength);
 
@@ -48,12 +57,12 @@ public:
         Begin(kind);
         HINTERNET handle = call();
         if (handle) {
-            CompletedAtOnce();
+            CompletedAtOnce(handle);
             out.reset(handle);
             return 0;
         }
-        std::uint32_t result = Wait(::GetLastError(), false);
-        if (result == 0) out.reset(reinterpret_cast<HINTERNET>(asyncResult_));
+        std::uint32_t result = Wait(::GetLastError());
+        if (result == 0) out.reset(CompletedHandle());
         return result;
     }
     // An operation that answers BOOL.
@@ -61,65 +70,59 @@ public:
     std::uint32_t Run(std::int32_t kind, Call call) {
         Begin(kind);
         if (call()) {
-            CompletedAtOnce();
+            CompletedAtOnce(nullptr);
             return 0;
         }
-        return Wait(::GetLastError(), false);
+        return Wait(::GetLastError());
     }
-    // A data operation (read, data available): call(&count) answers BOOL; on success count
-    // holds the bytes. count lives here because WinINet may write it after the call returned.
+    // A data operation (read, data available): call(count) answers BOOL; on success count
+    // holds the bytes. The cell lives in the state block because WinINet may write it after
+    // the call returned.
     template <typename Call>
     std::uint32_t RunData(std::int32_t kind, DWORD& count, Call call) {
         Begin(kind);
-        *dataCount_ = 0;
-        if (call(dataCount_.get())) {
-            CompletedAtOnce();
-            count = *dataCount_;
+        if (call(DataCell())) {
+            CompletedAtOnce(nullptr);
+            count = *DataCell();
             return 0;
         }
-        std::uint32_t result = Wait(::GetLastError(), true);
-        if (result == 0) count = asyncError_ > 0 ? asyncError_ : *dataCount_;
+        std::uint32_t result = Wait(::GetLastError());
+        if (result == 0) count = CompletedCount();
         return result;
     }
 
-    // Closes the handle, then waits for the pending operation's notice and for the handle's
-    // closing notice, so that the callback never reaches this object once the handle is gone.
-    // After an abandoned operation the handle's callback is removed instead of waiting.
+    // Closes the handle. A handle of this transfer's current block is waited for until its
+    // closing notice, within a limit; one whose operation was given up is closed without a wait.
     void Close(InternetHandle& handle);
-    // A data operation that waited too long for the next byte was left pending (12002); its
-    // buffer must stay valid for as long as WinINet may still write into it.
-    bool Abandoned() const { return abandoned_; }
+    // The last operation was given up while still pending: what it writes into must stay valid.
+    bool Abandoned() const;
+    // Hands a buffer that the given-up operation may still fill to its block, which frees it
+    // with itself.
+    void KeepUntilDone(std::vector<char>&& buffer);
 
     // An HTTPS request that WinINet redirected to plain HTTP (Wine follows such redirects
     // whatever the request's flags say). Cleared by WatchForDowngrade.
     void WatchForDowngrade(bool secure);
-    bool RedirectedToHttp() const { return redirectedToHttp_.load(); }
-    bool ConnectionClosed() const { return connectionClosed_.load(); }
-    const WString& lastResponseText() const { return lastResponseText_; }
+    bool RedirectedToHttp() const;
+    bool ConnectionClosed() const;
+    const WString& lastResponseText() const;
     // WinINet keeps the last server response per thread: after an operation that completed at
     // once, the calling thread has it, not the callback's.
-    bool CompletedSynchronously() const { return completedAtOnce_; }
+    bool CompletedSynchronously() const;
     void FetchLastResponseText();
+
+    // State blocks not yet freed in this process (for the lifetime tests).
+    static long LiveStateCount();
 
 private:
     void Begin(std::int32_t kind);
-    void CompletedAtOnce();
-    std::uint32_t Wait(DWORD callError, bool dataOperation);
-    void OnStatus(HINTERNET handle, DWORD status, LPVOID info);
+    void CompletedAtOnce(HINTERNET opened);
+    std::uint32_t Wait(DWORD callError);
+    HINTERNET CompletedHandle() const;
+    DWORD CompletedCount() const;
+    DWORD* DataCell();
 
     ProgressSink* sink_;
-    KernelHandle requestCompleteEvent_;
-    KernelHandle handleClosedEvent_;
-    std::int32_t pendingOperation_ = async_kind::Connect;
-    std::atomic<bool> completed_{false};
-    bool completedAtOnce_ = false;
-    std::atomic<bool> connectionClosed_{false};
-    std::atomic<bool> watchDowngrade_{false};
-    std::atomic<bool> redirectedToHttp_{false};
-    DWORD asyncError_ = 0;
-    DWORD_PTR asyncResult_ = 0;
-    // On the heap: an abandoned operation keeps the old cell (leaked on purpose).
-    std::unique_ptr<DWORD> dataCount_ = std::make_unique<DWORD>(0);
-    bool abandoned_ = false;
-    WString lastResponseText_;
+    const WinInetLibrary& api_;
+    AsyncState* state_;
 };

@@ -65,9 +65,9 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
             result = async_.RunData(async_kind::ReadData, read, [&](DWORD* count) {
                 return WinInet().InternetReadFile(handle_.get(), buffer_.data(), wanted, count);
             });
-            // An abandoned read may still fill its buffer: it keeps that one (leaked on purpose).
-            if (async_.Abandoned() && result == inet_error::Timeout) {
-                static_cast<void>(new std::vector<char>(std::move(buffer_)));
+            // A read given up (stalled or cancelled) may still fill its buffer: it keeps that one.
+            if (async_.Abandoned()) {
+                async_.KeepUntilDone(std::move(buffer_));
                 buffer_.assign(kBufferSize, 0);
             }
         }

@@ -5,8 +5,10 @@
 namespace {
 
 WinInetLibrary Load() {
-    // Kept loaded for the rest of the process: handles and callbacks may outlive any one user.
-    static SystemLibrary library(L"wininet.dll");
+    // Kept loaded for the rest of the process, past the static destructors too: an operation
+    // left pending (a cancel, a wait given up) still runs on WinINet's threads when the run
+    // ends, and unloading the DLL under them would fault at exit.
+    static SystemLibrary& library = *new SystemLibrary(L"wininet.dll");
     WinInetLibrary api;
     api.InternetOpenW = library.Get<decltype(api.InternetOpenW)>("InternetOpenW");
     api.InternetSetStatusCallbackW = library.Get<decltype(api.InternetSetStatusCallbackW)>("InternetSetStatusCallbackW");

@@ -9,6 +9,7 @@
   --anonymous      anonymous logins are allowed; without it they are refused
 
 The log has one line per command and reply ("<- REST 1048576", "-> 350 ...").
+A RETR of "/late-open/SECONDS/NAME..." is answered only after SECONDS, with the file NAME.
 """
 import argparse
 import logging
@@ -56,6 +57,15 @@ def main():
                 finally:
                     self._current_type = saved
             return FTPHandler.ftp_REST(self, line)
+
+        def ftp_RETR(self, file):
+            # An open that completes late: the reply waits without holding up the other sessions.
+            parts = self.fs.fs2ftp(file).strip("/").split("/")
+            if len(parts) >= 3 and parts[0] == "late-open" and parts[1].isdigit():
+                real = self.fs.ftp2fs("/" + parts[2])
+                self.ioloop.call_later(int(parts[1]), lambda: self.connected and FTPHandler.ftp_RETR(self, real))
+                return
+            return FTPHandler.ftp_RETR(self, file)
 
     Handler.authorizer = authorizer
     Handler.banner = "test server ready"

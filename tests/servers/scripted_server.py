@@ -19,6 +19,7 @@ a SIZE that names a file in FILES_DIR (such as installer.exe) serves that file's
   /headers-only/SIZE/.. 200 and Content-Length SIZE, then a clean close with no body
   /drop/...             accepts the connection and closes it without a response
   /hang/...             reads the request and sends nothing until the client goes away
+  /loop/...             302 to the same path, for ever
 """
 import os
 import re
@@ -149,6 +150,11 @@ class Handler(BaseHTTPRequestHandler):
                 self.connection.shutdown(socket.SHUT_RDWR)
             elif kind == "hang":
                 self.wait_for_client_to_go()
+            elif kind == "loop":
+                self.send_response(302)
+                self.send_header("Location", self.path)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
             else:
                 self.send_error(404)
         except (BrokenPipeError, ConnectionResetError, OSError):
