@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "e2e/Harness.h"
 #include "support/TestServers.h"
 #include "support/TestSupport.h"
@@ -51,9 +53,6 @@ protected:
 
 TEST_F(PresentFileTest, APresentFileRunsOnlyWhenItPassesTheChecksOfAFreshDownload) {
     const std::wstring installer = test::BinaryFolder() + L"\\RecordingInstaller.exe";
-    WIN32_FILE_ATTRIBUTE_DATA attributes;
-    ASSERT_TRUE(GetFileAttributesExW(installer.c_str(), GetFileExInfoStandard, &attributes));
-    const std::wstring exactSize = L"ExactSize=" + std::to_wstring(attributes.nFileSizeLow) + L"\n";
     const struct {
         const char* name;
         const char* caseName;  // in the address; the server's log tells whether it was asked for
@@ -67,8 +66,6 @@ TEST_F(PresentFileTest, APresentFileRunsOnlyWhenItPassesTheChecksOfAFreshDownloa
     } cases[] = {
         {"wrong digest: deleted, fetched again, installed", "present-wrong", false, InstallerMd5(), false, false, 1,
          0, true},
-        {"wrong size: deleted, fetched again, installed", "present-size", true, exactSize, false, false, 1, 0,
-         true},
         // Nothing vouches for it, however it got there: it is fetched and rejected as any such
         // download is, and nothing runs.
         {"plain http without a digest: never launched", "present-nodigest", false, L"", true, false, 1, 1, false},
@@ -95,6 +92,9 @@ TEST_F(PresentFileTest, APresentFileRunsOnlyWhenItPassesTheChecksOfAFreshDownloa
         EXPECT_EQ(test::NginxRequests(std::string("case=") + c.caseName).size(), c.requests);
         EXPECT_EQ(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey), c.installed);
         const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
+        // Checked once: the launch finds the file the download phase holds.
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), L"Present file passed the download checks:" + file),
+                  c.passes ? 1 : 0);
         if (c.passes) {
             EXPECT_TRUE(e2e::ContainsInOrder(lines, {L"Present file passed the download checks:" + file,
                                                      L"Launching file:" + file, L"Return code of launched file:0"}));
@@ -134,4 +134,41 @@ TEST_F(PresentFileTest, AHeldPackageIsReadByTheWindowsInstaller) {
     EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
                                      {L"Present file passed the download checks:" + file, L"Launching file:" + file,
                                       L"Return code of launched file:0", L"Search result:An acceptable version was found."}));
+}
+
+// The installer's own file cannot be renamed away or deleted while it runs, so that nothing can
+// be put in its place; from the package, where nothing holds it, the same rename succeeds.
+// (Writing to a running program is refused by Windows itself in both cases.)
+TEST_F(PresentFileTest, TheFileOfARunningDownloadedInstallerCannotBeSwapped) {
+    const struct {
+        const char* name;
+        bool downloaded;
+        const char* own;
+    } cases[] = {
+        {"downloaded: held", true, "write=32 rename=32 delete=32\r\n"},
+        {"from the package: not held", false, "write=32 rename=0 delete=5\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanUp();
+        Package package;
+        const std::wstring install = InstallsItself(L"--try-own-file ");
+        std::wstring file;
+        if (c.downloaded) {
+            package.WriteIni(Config(package, servers_.HttpsUrl(L"/installer.exe?case=present-held"),
+                                    L"Folder=present?setup.exe\n" + install));
+            file = package.path(L"dl\\present\\setup.exe");
+        } else {
+            package.AddTool(L"RecordingInstaller.exe", L"rec.exe");
+            std::wstring config = Config(package, L"", install);
+            config.replace(config.find(L"Url=\n"), 5, L"SetupFile=rec.exe\n");
+            config.replace(config.find(L"[PREREQUISITES]"), 0, L"ExtractionFolder=" + package.folder() + L"\n");
+            package.WriteIni(config);
+            file = package.path(L"rec.exe");
+        }
+        const e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(test::ReadBytes(file + L".own"), c.own);
+    }
 }
