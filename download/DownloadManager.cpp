@@ -48,7 +48,7 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
     sink_ = sink;
     for (std::size_t index = 0; index < config.Prerequisites.size(); ++index) {
         const std::int32_t action = session_.InstallAction(index);
-        Prerequisite& prereq = config.Prerequisites[index];
+        const Prerequisite& prereq = config.Prerequisites[index];
         if (action == prereq_state::AlreadyDownloaded) {
             if (CheckPresentFile(index, PresentFilePath(downloadFolder_, prereq))) continue;
             // A file used in place cannot be fetched again: it fails like a rejected download.
