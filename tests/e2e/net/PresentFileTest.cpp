@@ -114,26 +114,46 @@ TEST_F(PresentFileTest, APresentFileRunsOnlyWhenItPassesTheChecksOfAFreshDownloa
     }
 }
 
-// A package is read by msiexec, a process of its own, while the chainer holds it.
-TEST_F(PresentFileTest, AHeldPackageIsReadByTheWindowsInstaller) {
-    Package package;
-    const std::wstring url = servers_.HttpsUrl(L"/InstallFixture.msi?case=present-msi");
-    package.WriteIni(Config(package, url,
-                            std::wstring(L"Folder=present?InstallFixture.msi\nOptions=m\nNoUiCommandLine=/qn\n"
-                                         L"SearchType1=3\nSearchString1=") +
-                                kProductCode + L"\nVerMin1=1.4\n"));
-    const std::wstring file = package.path(L"dl\\present\\InstallFixture.msi");
-    ASSERT_TRUE(CreateDirectoryW(package.path(L"dl").c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW(package.path(L"dl\\present").c_str(), nullptr));
-    ASSERT_TRUE(CopyFileW((test::BinaryFolder() + L"\\fixtures\\install\\InstallFixture.msi").c_str(), file.c_str(),
-                          FALSE));
-    const e2e::RunResult run = package.Run();
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_TRUE(test::NginxRequests("case=present-msi").empty());
-    EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
-                                     {L"Present file passed the download checks:" + file, L"Launching file:" + file,
-                                      L"Return code of launched file:0", L"Search result:An acceptable version was found."}));
+// A package or a script is read by its host process (msiexec, cmd.exe) after that process has
+// started, while the chainer still holds it.
+TEST_F(PresentFileTest, AHeldPackageOrScriptIsReadByItsHost) {
+    const std::wstring search = L"SearchType1=2\nSearchString1=HKCU\\" + kValueKey + L"\\Runtime\nVerMin1=1.0\n";
+    const struct {
+        const char* name;
+        const wchar_t* fileName;
+        std::wstring section;
+        bool script;  // else the package fixture
+    } cases[] = {
+        {"windows installer package", L"InstallFixture.msi",
+         std::wstring(L"NoUiCommandLine=/qn\nSearchType1=3\nSearchString1=") + kProductCode + L"\nVerMin1=1.4\n",
+         false},
+        {"batch file", L"setup.cmd", search, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanUp();
+        Package package;
+        const std::wstring url = servers_.HttpsUrl(std::wstring(L"/") + c.fileName + L"?case=present-host");
+        package.WriteIni(Config(package, url, std::wstring(L"Folder=present?") + c.fileName + L"\nOptions=m\n" + c.section));
+        const std::wstring file = package.path(std::wstring(L"dl\\present\\") + c.fileName);
+        ASSERT_TRUE(CreateDirectoryW(package.path(L"dl").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(package.path(L"dl\\present").c_str(), nullptr));
+        if (c.script) {
+            test::WriteBytes(file, "@reg add HKCU\\" + test::WideToUtf8(kValueKey) +
+                                       " /v Runtime /d 2.0 /f >nul\r\n@exit /b 0\r\n");
+        } else {
+            ASSERT_TRUE(CopyFileW((test::BinaryFolder() + L"\\fixtures\\install\\InstallFixture.msi").c_str(),
+                                  file.c_str(), FALSE));
+        }
+        const e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_TRUE(test::NginxRequests("case=present-host").empty());
+        EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
+                                         {L"Present file passed the download checks:" + file, L"Launching file:" + file,
+                                          L"Return code of launched file:0",
+                                          L"Search result:An acceptable version was found."}));
+    }
 }
 
 // The installer's own file cannot be renamed away or deleted while it runs, so that nothing can
