@@ -24,7 +24,9 @@ public:
     // downloaded, 7 not selected. An index outside the list throws E_BOUNDS.
     std::int32_t InstallAction(std::size_t index) const;
 
-    // Re-evaluates one prerequisite: true when an acceptable version is now installed.
+    // Re-evaluates one prerequisite: true when an acceptable version is now installed. The
+    // IsDownloaded it refreshes says only that the file is present: nothing runs it before the
+    // download manager has checked and held it.
     virtual bool IsPrerequisiteFound(std::size_t index);
 
     // 0 (also after a cancel) or 1603 (a file rejected, a mandatory download failed). No sink: silent.

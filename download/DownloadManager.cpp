@@ -23,11 +23,11 @@ namespace {
 constexpr std::int32_t kDownloadFailed = 5;
 constexpr std::int32_t kStatusKind = 9;
 
-// Low 32 bits of the file's size; 0 when it cannot be opened.
-std::uint32_t FileSize(const WString& path) {
-    FileHandle file(::CreateFileW(ToExtendedPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file ? ::GetFileSize(file.get(), nullptr) : 0;
+// Where the file of a prerequisite counted as downloaded lies: a "file://" address is used in
+// place, anything else lies in the download folder.
+WString PresentFilePath(const WString& downloadFolder, const Prerequisite& prereq) {
+    if (IsFileUrl(prereq.Location)) return FileUrlPath(prereq.Location);
+    return LocalPathFor(downloadFolder, prereq.Location, prereq.Folder);
 }
 
 }  // namespace
@@ -43,10 +43,23 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
     ChainerConfig& config = session_.config();
     items_.clear();
     filesToDelete_.clear();
+    // Every file is checked afresh, and a held one could not be fetched again.
+    ReleaseHolds();
     sink_ = sink;
     for (std::size_t index = 0; index < config.Prerequisites.size(); ++index) {
-        if (session_.InstallAction(index) != prereq_state::Download) continue;
+        const std::int32_t action = session_.InstallAction(index);
         const Prerequisite& prereq = config.Prerequisites[index];
+        if (action == prereq_state::AlreadyDownloaded) {
+            if (CheckPresentFile(index, PresentFilePath(downloadFolder_, prereq))) continue;
+            // A file used in place cannot be fetched again: it fails like a rejected download.
+            if (IsFileUrl(prereq.Location)) {
+                if (sink_) sink_->OnError(L"", download_code::FileRejected, 0);
+                return download_result::Failed;
+            }
+            // Deleted: fetched as though it had never been there.
+        } else if (action != prereq_state::Download) {
+            continue;
+        }
         DownloadItem item;
         item.url = prereq.Location;
         item.exactSize = prereq.ExactSize;
@@ -94,16 +107,60 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
     return download_result::Continue;
 }
 
-bool DownloadManager::IsAccepted(const DownloadItem& item) const {
-    const Prerequisite& prereq = session_.config().PrerequisiteAt(static_cast<std::size_t>(item.prerequisiteIndex));
-    if (item.exactSize != 0 && FileSize(item.localPath) != static_cast<std::uint32_t>(item.exactSize)) return false;
+bool DownloadManager::IsAccepted(const DownloadItem& item) {
+    const std::size_t index = static_cast<std::size_t>(item.prerequisiteIndex);
+    const Prerequisite& prereq = session_.config().PrerequisiteAt(index);
+    FileHold hold = FileHold::Take(item.localPath);
+    if (!hold) return false;
+    std::uint64_t size = 0;
+    if (!hold.Size(&size)) return false;
+    if (item.exactSize != 0 && size != static_cast<std::uint32_t>(item.exactSize)) return false;
     if (prereq.MD5.empty()) {
         // Nothing vouches for a file that came over plain HTTP or FTP: anybody on the way could
         // have replaced it, and it is about to be run.
-        return !IsUnauthenticatedUrl(item.url);
+        if (IsUnauthenticatedUrl(item.url)) return false;
+    } else {
+        // Read through the path: the hold lets readers in and keeps every writer out.
+        const WString digest = ComputeFileMd5(item.localPath);
+        if (digest.empty() || !DigestMatches(digest, prereq.MD5)) return false;
     }
-    const WString digest = ComputeFileMd5(item.localPath);
-    return !digest.empty() && DigestMatches(digest, prereq.MD5);
+    ReleaseHold(index);
+    holds_.push_back(HeldFile{index, item.localPath, std::move(hold)});
+    return true;
+}
+
+bool DownloadManager::CheckPresentFile(std::size_t prerequisiteIndex, const WString& path) {
+    Prerequisite& prereq = session_.config().PrerequisiteAt(prerequisiteIndex);
+    DownloadItem item;
+    item.url = prereq.Location;
+    item.exactSize = prereq.ExactSize;
+    item.localPath = path;
+    item.status = 0;
+    item.prerequisiteIndex = static_cast<std::int32_t>(prerequisiteIndex);
+    item.folder = prereq.Folder;
+    if (IsAccepted(item)) {
+        if (LoggingEnabled) Logger::WriteLine(L"Present file passed the download checks:" + path);
+        return true;
+    }
+    if (LoggingEnabled) Logger::WriteLine(L"Present file failed the download checks:" + path);
+    prereq.IsDownloaded = false;
+    // Whoever put it there, it is not what was asked for; a file used in place is not ours to delete.
+    if (!IsFileUrl(prereq.Location)) ::DeleteFileW(ToExtendedPath(path).c_str());
+    return false;
+}
+
+bool DownloadManager::IsHeld(std::size_t prerequisiteIndex, const WString& path) const {
+    for (const HeldFile& held : holds_)
+        if (held.prerequisiteIndex == prerequisiteIndex) return held.path == path && held.hold.held();
+    return false;
+}
+
+void DownloadManager::ReleaseHold(std::size_t prerequisiteIndex) {
+    for (auto held = holds_.begin(); held != holds_.end(); ++held) {
+        if (held->prerequisiteIndex != prerequisiteIndex) continue;
+        holds_.erase(held);
+        return;
+    }
 }
 
 std::int32_t DownloadManager::Download(std::size_t index) {
@@ -122,6 +179,7 @@ std::int32_t DownloadManager::Download(std::size_t index) {
 }
 
 void DownloadManager::CleanupDownloads() {
+    ReleaseHolds();
     for (const WString& file : filesToDelete_) ::DeleteFileW(ToExtendedPath(file).c_str());
     // Only empty folders go: one that still holds a partial file stays for the next run.
     for (auto folder = createdFolders_.rbegin(); folder != createdFolders_.rend(); ++folder) RemoveFolderLong(*folder);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/WString.h"
+#include "sys/FileHold.h"
 
 class InstallSession;
 class ProgressSink;
@@ -28,6 +29,11 @@ inline constexpr std::int32_t Failed = 1603; // a file was rejected or a mandato
 // The session's download phase: queues every prerequisite that must be downloaded, fetches
 // each through its own transfer engine, accepts or rejects the file by size and MD5, and keeps
 // what must be removed when the session ends. Owned by the session; one thread at a time.
+//
+// No downloaded file is run unchecked: a file already present is checked like a fresh one, and
+// every accepted file stays held (readable, not writable, not deletable) from its check until
+// its launch is over, so that another program cannot swap it in between. This manager owns
+// those holds; the launcher lets each one go after its launch.
 class DownloadManager {
 public:
     DownloadManager(InstallSession& session, const WString& downloadFolder);
@@ -41,8 +47,19 @@ public:
     // 0 once the item at index is transferred, else 5 (also for an index outside the queue);
     // the transfer's own code is in lastResult.
     std::int32_t Download(std::size_t index);
-    // Deletes the downloaded files, then the folders made for them that are empty, newest first.
+    // Lets every held file go, deletes the downloaded files, then the folders made for them
+    // that are empty, newest first.
     void CleanupDownloads();
+
+    // Checks the file already present for the prerequisite at index (in the download folder, or
+    // named by a "file://" address) by the rules of a fresh download, and holds it when it
+    // passes. One that fails is deleted unless it is used in place. Logs either outcome.
+    bool CheckPresentFile(std::size_t prerequisiteIndex, const WString& path);
+    // True when path is held as the prerequisite's checked file.
+    bool IsHeld(std::size_t prerequisiteIndex, const WString& path) const;
+    // The hold on the prerequisite's file, for after its launch.
+    void ReleaseHold(std::size_t prerequisiteIndex);
+    void ReleaseHolds() { holds_.clear(); }
 
     const WString& downloadFolder() const { return downloadFolder_; }
     const std::vector<DownloadItem>& items() const { return items_; }
@@ -51,7 +68,15 @@ public:
     const std::vector<WString>& createdFolders() const { return createdFolders_; }
 
 private:
-    bool IsAccepted(const DownloadItem& item) const;
+    struct HeldFile {
+        std::size_t prerequisiteIndex = 0;
+        WString path;
+        FileHold hold;
+    };
+
+    // Takes the hold first and checks the held file, so that the bytes checked are the bytes
+    // launched; keeps the hold when the file is accepted.
+    bool IsAccepted(const DownloadItem& item);
 
     InstallSession& session_;
     WString downloadFolder_;
@@ -60,4 +85,5 @@ private:
     std::uint32_t lastResult_ = 0;
     std::vector<WString> filesToDelete_;
     std::vector<WString> createdFolders_;
+    std::vector<HeldFile> holds_;
 };

@@ -3,6 +3,7 @@
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
 #include "download/DownloadLocation.h"
+#include "download/DownloadManager.h"
 #include "install/PrerequisiteLauncher.h"
 #include "install/RunItem.h"
 #include "package/PackageExtractor.h"
@@ -27,6 +28,18 @@ WString DownloadedFilePath(ChainerConfig& config, const Prerequisite& prereq) {
     return LocalPathFor(config, prereq.Location, prereq.Folder);
 }
 
+// The checked files of the items a stop left unrun go free with the phase.
+class HoldsReleasedAtEnd {
+public:
+    explicit HoldsReleasedAtEnd(DownloadManager& downloads) : downloads_(downloads) {}
+    ~HoldsReleasedAtEnd() { downloads_.ReleaseHolds(); }
+    HoldsReleasedAtEnd(const HoldsReleasedAtEnd&) = delete;
+    HoldsReleasedAtEnd& operator=(const HoldsReleasedAtEnd&) = delete;
+
+private:
+    DownloadManager& downloads_;
+};
+
 }  // namespace
 
 void PrepareLaunchList(InstallSession& session) {
@@ -50,6 +63,7 @@ void PrepareLaunchList(InstallSession& session) {
 
 std::int32_t RunInstallPhase(InstallSession& session, ProgressSink* sink) {
     const bool silent = sink == nullptr;
+    const HoldsReleasedAtEnd holds(session.downloads());
     PrepareLaunchList(session);
     PrerequisiteLauncher& launcher = session.launcher();
     WString installingText;

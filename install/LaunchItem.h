@@ -12,4 +12,7 @@ struct LaunchItem {
     std::uint32_t returnCode = 0;  // exit code, or the Windows error of a failed start
     WString retValPropName;        // name under which the interboot store keeps returnCode
     std::int32_t prerequisiteIndex = 0;
+    // A download (or a file a "file://" address names): run only once checked, and held by the
+    // download manager until its launch is over.
+    bool isDownload = false;
 };

@@ -6,8 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "app/InstallSession.h"
 #include "app/InterbootContext.h"
 #include "config/Prerequisite.h"
+#include "download/DownloadCodes.h"
+#include "download/DownloadManager.h"
 #include "install/DirectCommand.h"
 #include "install/InstallPackageFile.h"
 #include "install/ProcessExecution.h"
@@ -93,6 +96,7 @@ void PrerequisiteLauncher::AddItem(const WString& setupPath, const WString& comm
     item.rebootMode = rebootMode;
     item.retValPropName = prerequisite.RetValPropName;
     item.prerequisiteIndex = prerequisiteIndex;
+    item.isDownload = prerequisite.LocationKind == location_kind::Url;
     items_.push_back(std::move(item));
 }
 
@@ -110,7 +114,12 @@ bool PrerequisiteLauncher::LaunchWith(std::size_t index, bool asLocalSystem) {
     const WString normalizedPath = NormalizePath(FromExtendedPath(item.setupPath));
 
     bool started = false;
-    if (IsDeploymentPackage(normalizedPath)) {
+    DownloadManager& downloads = installSession_.downloads();
+    const auto prerequisiteIndex = static_cast<std::size_t>(item.prerequisiteIndex);
+    if (item.isDownload && !downloads.IsHeld(prerequisiteIndex, item.setupPath) &&
+        !downloads.CheckPresentFile(prerequisiteIndex, item.setupPath)) {
+        item.returnCode = download_code::FileRejected;
+    } else if (IsDeploymentPackage(normalizedPath)) {
         item.returnCode = DeployOnOwnThread(activation_, normalizedPath) ? 0 : kDeploymentFailed;
         started = item.returnCode == 0;
     } else if (FolderExists(normalizedPath)) {
@@ -128,6 +137,10 @@ bool PrerequisiteLauncher::LaunchWith(std::size_t index, bool asLocalSystem) {
         }
         item.returnCode = code;
     }
+
+    // Held until the installer has ended: a package or script is read by its host process
+    // after that process has started.
+    if (item.isDownload) downloads.ReleaseHold(prerequisiteIndex);
 
     if (!started && LoggingEnabled) Logger::WriteLine(L"Launch failed. Error:" + SystemMessageText(item.returnCode));
     if (LoggingEnabled) Logger::WriteLine(L"Return code of launched file:" + DecimalText(item.returnCode));

@@ -3,6 +3,9 @@
 // and then follows options found anywhere in its arguments:
 //   --exit N                       exit with N (default 0)
 //   --set-hkcu KEY NAME DATA       write the string value HKCU\KEY\NAME = DATA
+//   --try-own-file                 try to open its own file for writing, to rename it and to
+//                                  delete it, as a program swapping it would, and append
+//                                  "write=E rename=E delete=E" (0 or the error) to "<path>.own"
 #include <windows.h>
 #include <shellapi.h>
 
@@ -39,5 +42,18 @@ int wmain(int argc, wchar_t** argv) {
     AppendUtf8(std::wstring(self, length) + L".calls",
                std::wstring(GetCommandLineW()) + L"|show=" + show + L"|cwd=" + cwd + L"\r\n");
 
+    for (int i = 1; i < argc; ++i) {
+        if (wcscmp(argv[i], L"--try-own-file") != 0) continue;
+        const std::wstring path(self, length);
+        HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD write = writer == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+        DWORD rename = MoveFileW(path.c_str(), (path + L".moved").c_str()) ? 0 : GetLastError();
+        if (rename == 0) MoveFileW((path + L".moved").c_str(), path.c_str());
+        DWORD remove = DeleteFileW(path.c_str()) ? 0 : GetLastError();
+        AppendUtf8(path + L".own", L"write=" + std::to_wstring(write) + L" rename=" + std::to_wstring(rename) +
+                                       L" delete=" + std::to_wstring(remove) + L"\r\n");
+    }
     return RunInstallerActions(argc, argv, 1);
 }

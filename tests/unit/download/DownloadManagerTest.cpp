@@ -10,6 +10,7 @@
 #include "config/ChainerConfig.h"
 #include "download/DownloadCodes.h"
 #include "download/DownloadManager.h"
+#include "download/Md5.h"
 #include "package/PackageExtractor.h"
 #include "prereq/PrerequisiteEvaluation.h"
 #include "support/TestServers.h"
@@ -167,6 +168,71 @@ TEST_F(DownloadManagerTest, TheEndOfTheSessionRemovesWhatIsNotKept) {
         EXPECT_EQ(test::Exists(folder / L"a\\b\\f.bin"), c.kept);
         EXPECT_EQ(test::Exists(folder / L"a"), c.kept);
         EXPECT_EQ(test::ReadBytes(folder / L"c\\cut.bin.part"), "earlier");
+    }
+}
+
+// A file already present is checked like a fresh download before anything may run it: passing,
+// it is held and nothing is fetched; failing, it is deleted and fetched as though it had never
+// been there. A file a "file://" address names cannot be fetched: failing, it is kept and the
+// phase ends like a rejection.
+TEST_F(DownloadManagerTest, APresentFileIsCheckedLikeAFreshDownload) {
+    const std::wstring localFile = folder_ / L"local\\setup.bin";
+    std::wstring fileUrl = L"file:///" + localFile;
+    for (wchar_t& c : fileUrl) c = c == L'\\' ? L'/' : c;
+    test::WriteBytes(folder_ / L"probe.bin", "planted");
+    const std::wstring plantedMd5 = ComputeFileMd5(folder_ / L"probe.bin");
+    ASSERT_EQ(plantedMd5.size(), 32u);
+    const std::wstring servedMd5 = test::ServedMd5("small.bin");
+    // Nothing is served at the missing address: a transfer there would fail the item.
+    const std::wstring missing = L"/no-such-file.bin";
+    const struct {
+        const char* name;
+        std::wstring url;
+        std::wstring md5;
+        std::int32_t exactSize;
+        std::int32_t result;
+        bool accepted;
+        const char* content;  // afterwards; nullptr: no file
+        std::vector<std::string> events;
+    } cases[] = {
+        {"right digest: kept, nothing fetched", servers_.HttpUrl(missing), plantedMd5, 7, 0, true, "planted", {}},
+        {"https, nothing to check: kept", servers_.HttpsUrl(missing), L"", 0, 0, true, "planted", {}},
+        {"wrong digest: fetched again", servers_.HttpUrl(L"/small.bin"), servedMd5, 0, 0, true, nullptr,
+         {"steps 1", "status Downloading P 9"}},
+        {"wrong size: fetched again", servers_.HttpsUrl(L"/small.bin"), L"", 1000, 0, true, nullptr,
+         {"steps 1", "status Downloading P 9"}},
+        {"plain http without a digest: fetched again and rejected", servers_.HttpUrl(L"/small.bin"), L"", 0, 1603,
+         false, nullptr, {"steps 1", "status Downloading P 9", "error '' E0000022"}},
+        {"file address, right digest", fileUrl, plantedMd5, 0, 0, true, "planted", {}},
+        {"file address, wrong digest: kept, not fetched", fileUrl, servedMd5, 0, 1603, false, "planted",
+         {"error '' E0000022"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config_.Prerequisites.clear();
+        Prerequisite& prereq = AddDownload(L"P", c.url, c.md5, c.exactSize);
+        prereq.IsDownloaded = true;
+        const bool inPlace = c.url == fileUrl;
+        const std::wstring file = inPlace ? localFile : FileOf(L"P");
+        CreateDirectoryW((folder_ / L"dl").c_str(), nullptr);
+        CreateDirectoryW((folder_ / (inPlace ? L"local" : L"dl\\P")).c_str(), nullptr);
+        test::WriteBytes(file, "planted");
+        InstallSession session(config_, extractor_, interboot_);
+        DownloadManager manager(session, folder_ / L"dl");
+        RecordingSink sink;
+        EXPECT_EQ(manager.RunDownloadPhase(&sink), c.result);
+        EXPECT_EQ(sink.events, c.events);
+        EXPECT_EQ(config_.Prerequisites[0].IsDownloaded, c.accepted);
+        EXPECT_EQ(manager.IsHeld(0, file), c.accepted);
+        if (c.content) {
+            EXPECT_EQ(test::ReadBytes(file), c.content);
+        } else if (c.accepted) {
+            EXPECT_EQ(test::ReadBytes(file).size(), 1000u) << "the served file replaced the planted one";
+        } else {
+            EXPECT_FALSE(test::Exists(file));
+        }
+        manager.CleanupDownloads();
+        DeleteFileW(file.c_str());
     }
 }
 

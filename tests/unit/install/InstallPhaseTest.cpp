@@ -17,6 +17,8 @@
 #include "config/ChainerConfig.h"
 #include "config/Prerequisite.h"
 #include "download/DownloadLocation.h"
+#include "download/DownloadManager.h"
+#include "download/Md5.h"
 #include "install/InstallPhase.h"
 #include "install/PrerequisiteLauncher.h"
 #include "install/RunItem.h"
@@ -396,4 +398,63 @@ TEST_F(InstallPhaseTest, RunItemOutsideTheLaunchListThrowsBounds) {
     }
     EXPECT_TRUE(Runs().empty());
     EXPECT_FALSE(session_.RebootRequired());
+}
+
+// A downloaded installer runs only once it passed the download checks, whether the download
+// phase checked it or not: one that fails them is a failed start with the rejection code, and
+// one from the download folder is deleted. The hold ends with the launch.
+TEST_F(InstallPhaseTest, ADownloadedInstallerRunsOnlyOnceChecked) {
+    const std::wstring local = folder_ / L"local\\setup.exe";
+    ASSERT_TRUE(CreateDirectoryW((folder_ / L"local").c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((folder_ / L"rec.exe").c_str(), local.c_str(), FALSE));
+    const std::wstring md5 = ComputeFileMd5(local);
+    ASSERT_EQ(md5.size(), 32u);
+    std::wstring fileUrl = L"file:///" + local;
+    for (wchar_t& c : fileUrl) c = c == L'\\' ? L'/' : c;
+    const std::wstring sub = L"phase" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring wrongMd5 = std::wstring(32, L'0');
+    const struct {
+        const char* name;
+        std::wstring url;
+        std::wstring md5;
+        std::int32_t exactSize;
+        bool inDownloadFolder;
+        bool runs;
+    } cases[] = {
+        {"file address, right digest", fileUrl, md5, 0, false, true},
+        {"file address, wrong digest", fileUrl, wrongMd5, 0, false, false},
+        {"downloaded over https, nothing to check", L"https://127.0.0.1/rec.exe", L"", 0, true, true},
+        {"downloaded over http, right digest", L"http://127.0.0.1/rec.exe", md5, 0, true, true},
+        {"downloaded over http without a digest", L"http://127.0.0.1/rec.exe", L"", 0, true, false},
+        {"downloaded, wrong size", L"https://127.0.0.1/rec.exe", L"", 5, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config_.Prerequisites.clear();
+        DeleteFileW((local + L".calls").c_str());
+        store_.DeleteKey();
+        Prerequisite& prereq = AddFromPackage(L"Downloaded", L"m");
+        prereq.LocationKind = location_kind::Url;
+        prereq.Location = c.url;
+        prereq.MD5 = c.md5;
+        prereq.ExactSize = c.exactSize;
+        prereq.Folder = sub + L"?setup.exe";
+        prereq.State = prereq_state::Download;
+        prereq.IsDownloaded = true;
+        const std::wstring file = c.inDownloadFolder ? LocalPathFor(config_, c.url, prereq.Folder) : local;
+        if (c.inDownloadFolder) {
+            CreateDirectoryW((config_.ResolvedDownloadFolder() + sub).c_str(), nullptr);
+            ASSERT_TRUE(CopyFileW(local.c_str(), file.c_str(), FALSE));
+        }
+        EXPECT_EQ(RunInstallPhase(session_, nullptr), c.runs ? 0 : 1603);
+        EXPECT_EQ(test::Exists(file + L".calls"), c.runs);
+        EXPECT_EQ(Stored(L"Downloaded"), c.runs ? "0" : "-536870878");  // 0xE0000022
+        EXPECT_EQ(test::Exists(file), c.runs || !c.inDownloadFolder) << "a rejected download is deleted";
+        EXPECT_FALSE(session_.downloads().IsHeld(0, file));
+        if (c.inDownloadFolder) {
+            DeleteFileW((file + L".calls").c_str());
+            DeleteFileW(file.c_str());
+            RemoveDirectoryW((config_.ResolvedDownloadFolder() + sub).c_str());
+        }
+    }
 }

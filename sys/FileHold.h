@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/core/UniqueHandle.h"
+#include "platform/core/WString.h"
+
+// A file kept open so that others may read it but nobody may write, delete or rename it for as
+// long as it is held: what was checked is what gets run. It cannot be taken while another
+// handle is open for writing or deleting, so a held file has no writer at all.
+class FileHold {
+public:
+    FileHold() = default;
+    // Empty when the file cannot be opened that way; the reason is in GetLastError.
+    static FileHold Take(const WString& path);
+
+    bool held() const { return file_.valid(); }
+    explicit operator bool() const { return held(); }
+    // False when the size cannot be read.
+    bool Size(std::uint64_t* size) const;
+    void Release() { file_.reset(); }
+
+private:
+    FileHandle file_;
+};
