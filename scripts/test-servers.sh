@@ -95,6 +95,12 @@ for name, size in (("small.bin", 1000), ("big.bin", 300000)):
     truncate -s 2500000 "$dir/www/big-installer.exe"
     : >"$dir/www/empty.bin"
     (cd "$dir/www" && md5sum small.bin big.bin installer.exe big-installer.exe >MD5SUMS)
+    # The installers made with makensis (tests/fixtures/nsis), with their MD5 and SHA-256.
+    for f in "$build"/fixtures/nsis/*.exe; do
+        [ -f "$f" ] || continue
+        cp "$f" "$dir/www/"
+        (cd "$dir/www" && md5sum "$(basename "$f")" >>MD5SUMS && sha256sum "$(basename "$f")" >>SHA256SUMS)
+    done
     # User "a b" with password "p@ss:w" (written %20, %40 and %3A in URLs).
     printf 'a b:%s\n' "$(openssl passwd -apr1 'p@ss:w')" >"$dir/htpasswd"
 }

@@ -157,10 +157,16 @@ void Logger::Write(const WString& text) {
 
 // One write per line: a line of another process can then come only before or after it, and
 // one flush keeps the log complete up to the last line when the process is killed.
-void Logger::WriteText(const WString& text) {
+// created: this process was told that its open made the file. Two processes that open a new
+// file at the same moment are both told so under Wine; only the one that finds it still empty
+// under the lock writes the byte-order mark.
+void Logger::WriteText(const WString& text, bool created) {
     if (!file_) return;
     const AppendLock appending(file_.get());
+    LARGE_INTEGER size{};
     DWORD written = 0;
+    if (created && ::GetFileSizeEx(file_.get(), &size) && size.QuadPart == 0)
+        ::WriteFile(file_.get(), kByteOrderMark, sizeof(wchar_t), &written, nullptr);
     ::WriteFile(file_.get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
     ::FlushFileBuffers(file_.get());
 }
@@ -192,11 +198,10 @@ void Logger::EnsureOpen() {
         DebugText(L"LOGGER->Reusing LOG file at:" + logPath_ + L"\r\n");
     } else if (status == ERROR_SUCCESS) {
         DebugText(L"LOGGER->Creating LOG file at:" + logPath_ + L"\r\n");
-        header = kByteOrderMark;  // FF FE in the file
     } else {
         file_.reset();
         return;
     }
     for (const WString& piece : LogHeaderPieces(WindowsVersionInfo::Current(), ReadCpuBrand())) header += piece;
-    WriteText(header);
+    WriteText(header, status == ERROR_SUCCESS);  // FF FE first in a file this open made
 }

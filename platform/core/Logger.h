@@ -61,7 +61,7 @@ public:
 
 private:
     void EnsureOpen();
-    void WriteText(const WString& text);
+    void WriteText(const WString& text, bool created = false);
 
     CriticalSection lock_;
     WString logPath_;

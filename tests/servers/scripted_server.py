@@ -17,6 +17,12 @@ a SIZE that names a file in FILES_DIR (such as installer.exe) serves that file's
   /norange/SIZE/...     always 200 with the whole body, Range or not
   /status/CODE/...      that status with a small HTML page as its body
   /headers-only/SIZE/.. 200 and Content-Length SIZE, then a clean close with no body
+  /headers-only-then-ok/K/SIZE/...
+                        like /headers-only/SIZE for the first K requests of this path, then
+                        /ok/SIZE: a client that never stops reconnecting ends with the body
+                        (and K + 1 requests) instead of hanging
+  /nolength/SIZE/...    200 with the body and no Content-Length, ended by closing the
+                        connection; honours "Range: bytes=N-" with 206, also without a length
   /drop/...             accepts the connection and closes it without a response
   /hang/...             reads the request and sends nothing until the client goes away
   /loop/...             302 to the same path, for ever
@@ -31,6 +37,9 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 log_lock = threading.Lock()
+# Requests seen per path, for the paths that answer by count.
+seen_lock = threading.Lock()
+seen = {}
 log_path = None
 files_dir = None
 
@@ -113,6 +122,23 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
 
+    def send_unannounced(self, body, start=None):
+        # HTTP/1.0 framing: the end of the body is the end of the connection.
+        size = len(body) if isinstance(body, FileBody) else body
+        if start is not None and start < size:
+            self.send_response(206)
+            self.send_header("Content-Range", "bytes %d-%d/*" % (start, size - 1))
+        else:
+            start = 0
+            self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body.data[start:] if isinstance(body, FileBody) else body_bytes(start, size))
+        self.wfile.flush()
+        self.close_connection = True
+        self.connection.shutdown(socket.SHUT_RDWR)
+
     def do_GET(self):
         self.record()
         parts = self.path.split("?")[0].strip("/").split("/")
@@ -145,6 +171,21 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.flush()
                 self.close_connection = True
                 self.connection.shutdown(socket.SHUT_RDWR)
+            elif kind == "headers-only-then-ok":
+                with seen_lock:
+                    seen[self.path] = seen.get(self.path, 0) + 1
+                    count = seen[self.path]
+                if count > int(parts[1]):
+                    self.send_body(resource(parts[2]))
+                else:
+                    self.send_response(200)
+                    self.send_header("Content-Length", parts[2])
+                    self.end_headers()
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.connection.shutdown(socket.SHUT_RDWR)
+            elif kind == "nolength":
+                self.send_unannounced(resource(parts[1]), self.range_start())
             elif kind == "drop":
                 self.close_connection = True
                 self.connection.shutdown(socket.SHUT_RDWR)

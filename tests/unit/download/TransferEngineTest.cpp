@@ -247,9 +247,12 @@ TEST_F(TransferEngineTest, AServerThatDropsEveryConnectionEndsTheTransfer) {
         EXPECT_EQ(dropped.errors, std::vector<std::string>{"f.bin " + Hex(result)});
     }
 
+    // The server gives up after 20 empty answers and sends the body: without the bound the
+    // transfer ends there, with the file and a count of requests that shows the lost limit.
     RecordingSink empty;
-    EXPECT_EQ(Fetch({servers_.ScriptedUrl(L"/headers-only/5000" + Case(L"h"))}, &empty), download_code::EndedEarly);
-    EXPECT_EQ(test::ScriptedRequests(test::WideToUtf8(Case(L"h"))).size(), 6u);
+    EXPECT_EQ(Fetch({servers_.ScriptedUrl(L"/headers-only-then-ok/20/5000" + Case(L"h"))}, &empty),
+              download_code::EndedEarly);
+    EXPECT_EQ(test::ScriptedRequests(test::WideToUtf8(Case(L"h"))).size(), 6u) << "reconnections are not bounded";
     EXPECT_EQ(empty.errors, std::vector<std::string>{"- " + Hex(download_code::EndedEarly)});
     EXPECT_FALSE(test::Exists(destination_));
 }

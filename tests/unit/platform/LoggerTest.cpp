@@ -342,37 +342,20 @@ TEST(LoggerRealPlaces, FallbackReachesTheRealCommonDataFolder) {
     if (!folderExisted) RemoveDirectoryW(logFolder.c_str());
 }
 
-// The process-wide logger writes its closing line at exit. A child run of this program
-// does the logging; the test reads what it left.
+// The process-wide logger writes its closing line at exit. A child program linked with the
+// logger (tests/tools/linked/LoggerChild.cpp) does the logging; the test reads what it left.
 namespace {
-constexpr wchar_t kChildLogVariable[] = L"VANDREL_TEST_CHILD_LOG";
-constexpr wchar_t kChildModeVariable[] = L"VANDREL_TEST_CHILD_MODE";
+constexpr int kChildLines = 2000;  // of each child in mode "many", as the tool writes them
 
-std::wstring Variable(const wchar_t* name) {
-    wchar_t value[1024];
-    DWORD length = GetEnvironmentVariableW(name, value, 1024);
-    return length && length < 1024 ? std::wstring(value, length) : std::wstring();
-}
-
-constexpr wchar_t kChildStartVariable[] = L"VANDREL_TEST_CHILD_START";
-constexpr int kChildLines = 500;
-
-// A child run of this program in the given mode, started and not waited for.
-HANDLE StartChild(const std::wstring& logPath, const std::wstring& mode, const std::wstring& startEvent = L"") {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=LoggerProcessExit.ChildRun";
-    SetEnvironmentVariableW(kChildLogVariable, logPath.c_str());
-    SetEnvironmentVariableW(kChildModeVariable, mode.c_str());
-    SetEnvironmentVariableW(kChildStartVariable, startEvent.empty() ? nullptr : startEvent.c_str());
+// The child in the given mode, started and not waited for.
+HANDLE StartChild(const std::wstring& arguments) {
+    std::wstring command = L"\"" + test::BinaryFolder() + L"\\LoggerChild.exe\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                  &startup, &process);
-    for (const wchar_t* name : {kChildLogVariable, kChildModeVariable, kChildStartVariable})
-        SetEnvironmentVariableW(name, nullptr);
-    if (!started) return nullptr;
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process))
+        return nullptr;
     CloseHandle(process.hThread);
     return process.hProcess;
 }
@@ -386,25 +369,10 @@ DWORD WaitForChild(HANDLE process) {
     return code;
 }
 
-DWORD RunChild(const std::wstring& logPath, const std::wstring& mode) { return WaitForChild(StartChild(logPath, mode)); }
-}  // namespace
-
-TEST(LoggerProcessExit, ChildRun) {
-    std::wstring path = Variable(kChildLogVariable);
-    if (path.empty()) GTEST_SKIP() << "only run as the child of ProcessLoggerWritesTheClosingLineAtExit";
-    std::wstring mode = Variable(kChildModeVariable);
-    LoggingEnabled = mode != L"off";
-    Logger::SetLogFile(path);
-    if (mode == L"line") Logger::WriteLine(L"child line");
-    if (mode.rfind(L"many ", 0) == 0) {
-        // Both children begin together, so that their lines are written at the same time.
-        HANDLE start = OpenEventW(SYNCHRONIZE, FALSE, Variable(kChildStartVariable).c_str());
-        ASSERT_NE(start, nullptr);
-        WaitForSingleObject(start, 60000);
-        CloseHandle(start);
-        for (int i = 0; i < kChildLines; ++i) Logger::WriteLine(mode.substr(5) + L" line " + std::to_wstring(i));
-    }
+DWORD RunChild(const std::wstring& logPath, const std::wstring& mode) {
+    return WaitForChild(StartChild(L"\"" + logPath + L"\" " + mode));
 }
+}  // namespace
 
 TEST(LoggerProcessExit, ProcessLoggerWritesTheClosingLineAtExit) {
     test::TempFolder folder(L"logexit");
@@ -435,15 +403,19 @@ TEST(LoggerProcessExit, ProcessLoggerWritesTheClosingLineAtExit) {
 TEST(LoggerProcessExit, TwoProcessesLoggingToOneFileKeepEveryLineWhole) {
     test::TempFolder folder(L"logtwo");
     const std::wstring path = folder / L"shared.log";
-    const std::wstring eventName = L"VandrelLoggerStart" + std::to_wstring(GetCurrentProcessId());
-    HANDLE start = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
-    ASSERT_NE(start, nullptr);
-    HANDLE first = StartChild(path, L"many first", eventName);
-    HANDLE second = StartChild(path, L"many second", eventName);
+    // A barrier: each child says it is ready, and both start writing only when both are.
+    const std::wstring prefix = L"VandrelLoggerTest" + std::to_wstring(GetCurrentProcessId());
+    HANDLE ready[2] = {CreateEventW(nullptr, TRUE, FALSE, (prefix + L"Ready1").c_str()),
+                       CreateEventW(nullptr, TRUE, FALSE, (prefix + L"Ready2").c_str())};
+    HANDLE start = CreateEventW(nullptr, TRUE, FALSE, (prefix + L"Start").c_str());
+    ASSERT_TRUE(ready[0] && ready[1] && start);
+    HANDLE first = StartChild(L"\"" + path + L"\" many first " + prefix + L"Ready1 " + prefix + L"Start");
+    HANDLE second = StartChild(L"\"" + path + L"\" many second " + prefix + L"Ready2 " + prefix + L"Start");
+    EXPECT_EQ(WaitForMultipleObjects(2, ready, TRUE, 60000), WAIT_OBJECT_0);
     SetEvent(start);
     EXPECT_EQ(WaitForChild(first), 0u);
     EXPECT_EQ(WaitForChild(second), 0u);
-    CloseHandle(start);
+    for (HANDLE event : {ready[0], ready[1], start}) CloseHandle(event);
 
     EXPECT_EQ(CountOf(test::ReadBytes(path), "\xFF\xFE"), 1u) << "one byte-order mark";
     std::map<std::wstring, int> next{{L"first", 0}, {L"second", 0}};
