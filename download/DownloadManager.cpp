@@ -23,11 +23,12 @@ namespace {
 constexpr std::int32_t kDownloadFailed = 5;
 constexpr std::int32_t kStatusKind = 9;
 
-// Low 32 bits of the file's size; 0 when it cannot be opened.
-std::uint32_t FileSize(const WString& path) {
+// The file's size; 0 when it cannot be opened.
+std::uint64_t FileSize(const WString& path) {
     FileHandle file(::CreateFileW(ToExtendedPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file ? ::GetFileSize(file.get(), nullptr) : 0;
+    LARGE_INTEGER size{};
+    return file && ::GetFileSizeEx(file.get(), &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
 }
 
 }  // namespace
@@ -96,7 +97,9 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
 
 bool DownloadManager::IsAccepted(const DownloadItem& item) const {
     const Prerequisite& prereq = session_.config().PrerequisiteAt(static_cast<std::size_t>(item.prerequisiteIndex));
-    if (item.exactSize != 0 && FileSize(item.localPath) != static_cast<std::uint32_t>(item.exactSize)) return false;
+    // A page of another status is never the file, whatever vouches for it.
+    if (!item.isResource) return false;
+    if (item.exactSize != 0 && FileSize(item.localPath) != static_cast<std::uint64_t>(item.exactSize)) return false;
     if (prereq.MD5.empty()) {
         // Nothing vouches for a file that came over plain HTTP or FTP: anybody on the way could
         // have replaced it, and it is about to be run.
@@ -114,8 +117,11 @@ std::int32_t DownloadManager::Download(std::size_t index) {
                                            : downloadFolder_ + item.fileName;
     // A failure here shows in the transfer itself.
     CreateDirectories(item.localPath, false, &createdFolders_);
-    if (item.exactSize != 0) engine.SetExpectedSize(static_cast<std::uint32_t>(item.exactSize));
+    if (item.exactSize != 0) engine.SetExpectedSize(static_cast<std::uint64_t>(item.exactSize));
+    const Prerequisite& prereq = session_.config().PrerequisiteAt(static_cast<std::size_t>(item.prerequisiteIndex));
+    engine.SetDigestChecked(!prereq.MD5.empty() || !prereq.SHA256.empty());
     lastResult_ = engine.DownloadUrl(item.url, item.localPath);
+    item.isResource = engine.ReceivedResource();
     if (lastResult_ != 0) return kDownloadFailed;
     item.status = 0;
     return 0;

@@ -10,7 +10,7 @@ WString LocalPathFor(ChainerConfig& config, const WString& url, const WString& f
     return LocalPathFor(config.ResolvedDownloadFolder(), url, folder);
 }
 
-bool IsAlreadyDownloaded(const WString& downloadFolder, const WString& url, std::int32_t expectedSize,
+bool IsAlreadyDownloaded(const WString& downloadFolder, const WString& url, std::int64_t expectedSize,
                          const WString& folder) {
     if (IsFileUrl(url)) return true;
     FileInfo info;
@@ -18,6 +18,6 @@ bool IsAlreadyDownloaded(const WString& downloadFolder, const WString& url, std:
     return expectedSize == 0 || info.size == static_cast<std::uint32_t>(expectedSize);
 }
 
-bool IsAlreadyDownloaded(ChainerConfig& config, const WString& url, std::int32_t expectedSize, const WString& folder) {
+bool IsAlreadyDownloaded(ChainerConfig& config, const WString& url, std::int64_t expectedSize, const WString& folder) {
     return IsAlreadyDownloaded(config.ResolvedDownloadFolder(), url, expectedSize, folder);
 }
