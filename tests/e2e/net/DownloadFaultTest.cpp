@@ -193,16 +193,6 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
          .plant = Plant::Foreign,
          .plantSize = 5000,
          .seen = std::vector<std::string>{"-"}},
-        // Over plain HTTP without a digest it is refused in the end; what matters is the range.
-        {.name = "4 GiB + 1000 bytes, resumed near the end",
-         .path = L"/sparse/" + std::to_wstring(kHuge) + L"/fault-huge",
-         .keys = L"ExactSize=" + std::to_wstring(kHuge) + L"\n",
-         .exitCode = 1,
-         .line = L"Download completed succesfully.",
-         .plant = Plant::Sparse,
-         .plantSize = kHuge - 500,
-         .plantValidator = L"\"" + std::to_wstring(kHuge) + L"\"",
-         .seen = std::vector<std::string>{bytesFrom(kHuge - 500)}},
         // Never stays: the transfer fails and keeps its .part, which names no password.
         {.name = "password in the address",
          .path = L"/headers-only/5000/fault-password",
@@ -222,6 +212,17 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
          .folder = L"fault",
          .fileName = L"",
          .seen = std::vector<std::string>{}},
+        // Over plain HTTP without a digest it is refused in the end; what matters is the range.
+        // Last: a transfer that counted in 32 bits would fetch all of it.
+        {.name = "4 GiB + 1000 bytes, resumed near the end",
+         .path = L"/sparse/" + std::to_wstring(kHuge) + L"/fault-huge",
+         .keys = L"ExactSize=" + std::to_wstring(kHuge) + L"\n",
+         .exitCode = 1,
+         .line = L"Download completed succesfully.",
+         .plant = Plant::Sparse,
+         .plantSize = kHuge - 500,
+         .plantValidator = L"\"" + std::to_wstring(kHuge) + L"\"",
+         .seen = std::vector<std::string>{bytesFrom(kHuge - 500)}},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
