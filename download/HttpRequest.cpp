@@ -52,30 +52,42 @@ std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WSt
 
 }  // namespace
 
-bool ParseDecimal64(const WString& text, std::uint64_t& value) {
-    if (text.empty() || text.size() > 20) return false;
+namespace {
+
+// Digits from text[at] up to stop (a character, or the end for 0): at least one, at most 64 bits.
+bool ReadDecimal(const WString& text, size_t& at, wchar_t stop, std::uint64_t& value) {
     std::uint64_t result = 0;
-    for (wchar_t c : text) {
+    const size_t first = at;
+    for (; at < text.size() && text[at] != stop; ++at) {
+        const wchar_t c = text[at];
         if (c < L'0' || c > L'9') return false;
         const auto digit = static_cast<std::uint64_t>(c - L'0');
         if (result > (UINT64_MAX - digit) / 10) return false;
         result = result * 10 + digit;
     }
+    // stop 0 asks for the end of the text, any other stop for that character before it.
+    if (at == first || (stop == 0 ? at != text.size() : at == text.size())) return false;
     value = result;
     return true;
 }
 
+}  // namespace
+
+bool ParseDecimal64(const WString& text, std::uint64_t& value) {
+    size_t at = 0;
+    return ReadDecimal(text, at, 0, value);
+}
+
 bool ParseContentRange(const WString& text, ContentRange& range) {
     if (!text.starts_with(L"bytes ")) return false;
-    const size_t dash = text.find(L'-', 6);
-    const size_t slash = text.find(L'/', 6);
-    if (dash == WString::npos || slash == WString::npos || dash > slash) return false;
+    size_t at = 6;
     ContentRange parsed;
-    if (!ParseDecimal64(text.substr(6, dash - 6), parsed.first) ||
-        !ParseDecimal64(text.substr(dash + 1, slash - dash - 1), parsed.last) || parsed.last < parsed.first)
+    if (!ReadDecimal(text, at, L'-', parsed.first) || !ReadDecimal(text, ++at, L'/', parsed.last) ||
+        parsed.last < parsed.first)
         return false;
-    const WString total = text.substr(slash + 1);
-    if (total != L"*" && (!ParseDecimal64(total, parsed.total) || parsed.last >= parsed.total)) return false;
+    ++at;
+    const bool unknown = at + 1 == text.size() && text[at] == L'*';
+    if (!unknown && (!ReadDecimal(text, at, 0, parsed.total) || parsed.last >= parsed.total)) return false;
     range = parsed;
     return true;
 }

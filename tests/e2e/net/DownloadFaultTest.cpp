@@ -52,7 +52,7 @@ void PlantPart(const std::wstring& partial, Plant plant, std::uint64_t size) {
     CloseHandle(file);
 }
 
-enum class Server { Scripted, Https };
+enum class Server { Scripted, Https, Http };  // the last two are nginx
 
 struct Fault {
     const char* name;
@@ -182,6 +182,26 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
          .installed = true,
          .resumed = true,
          .line = accepted},
+        // Killed and run again without a digest: nginx's validator, kept beside the .part, lets
+        // the next run continue it (plain HTTP then refuses the file, as it must).
+        {.name = "killed, run again, no digest (nginx)",
+         .path = L"/slow/installer.exe?case=fault-nginx-killed",
+         .keys = L"",
+         .killed = true,
+         .exitCode = 1,
+         .resumed = true,
+         .line = rejected,
+         .server = Server::Http},
+        {.name = ".part behind another entity's validator",
+         .path = L"/ok/installer.exe/fault-other-entity",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .line = accepted,
+         .plant = Plant::Foreign,
+         .plantSize = 5000,
+         .plantValidator = L"\"old\"",
+         .seen = std::vector<std::string>{"bytes=5000-"}},
         // A .part of another version that nothing vouches for is not continued.
         {.name = "foreign .part, no validator, no digest",
          .path = L"/installer.exe?case=fault-foreign",
@@ -235,13 +255,16 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
         const std::wstring path =
             (endsInSlash ? fault.path.substr(0, fault.path.size() - 1) : fault.path) + L"-" +
             std::to_wstring(GetCurrentProcessId()) + (endsInSlash ? L"/" : L"");
-        std::wstring url = fault.server == Server::Https ? servers_.HttpsUrl(path) : servers_.ScriptedUrl(path);
+        const bool nginx = fault.server != Server::Scripted;
+        std::wstring url = fault.server == Server::Https  ? servers_.HttpsUrl(path)
+                           : fault.server == Server::Http ? servers_.HttpUrl(path)
+                                                          : servers_.ScriptedUrl(path);
         if (!fault.host.empty()) url.replace(url.find(L"127.0.0.1"), 9, fault.host);
         url.insert(url.find(L"://") + 3, fault.userInfo);
         package.WriteIni(Config(package, url, fault.keys, fault.folder));
         const std::wstring trimmed = path.substr(0, path.find_last_not_of(L'/') + 1);
         const std::string caseName =
-            test::WideToUtf8(trimmed.substr(trimmed.find_last_of(fault.server == Server::Https ? L"=" : L"/") + 1));
+            test::WideToUtf8(trimmed.substr(trimmed.find_last_of(nginx ? L"=" : L"/") + 1));
 
         if (fault.plant != Plant::None) {
             CreateDirectoryW(package.path(L"dl").c_str(), nullptr);
@@ -253,7 +276,8 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
                                              fault.plantValidator.size() * sizeof(wchar_t)));
         }
         if (fault.killed) {
-            // The server has sent all it will before the stall once the .part holds that much.
+            // The scripted server has sent all it will before the stall once the .part holds
+            // that much; nginx keeps sending at its slow rate.
             const std::uint64_t sent = size / 100 * 50;
             HANDLE process = package.Start();
             for (int i = 0; i < 1200 && FileSize(partial) < sent; ++i)
@@ -261,7 +285,8 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
             TerminateProcess(process, 0xDEAD);
             WaitForSingleObject(process, 10000);
             CloseHandle(process);
-            EXPECT_EQ(FileSize(partial), sent);
+            if (nginx) EXPECT_GE(FileSize(partial), sent);
+            if (!nginx) EXPECT_EQ(FileSize(partial), sent);
             EXPECT_FALSE(test::Exists(file));
             EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey));
         }
@@ -285,9 +310,8 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
         EXPECT_EQ(test::Exists(partial + L".validator"), false);
         if (fault.partKept) DeleteFileW(partial.c_str());
 
-        const std::vector<std::string> requests = fault.server == Server::Https
-                                                      ? test::NginxRequests("case=" + caseName)
-                                                      : test::ScriptedRequests(caseName);
+        const std::vector<std::string> requests =
+            nginx ? test::NginxRequests("case=" + caseName) : test::ScriptedRequests(caseName);
         if (fault.seen) {
             std::vector<std::string> ranges;
             for (const std::string& request : requests) ranges.push_back(RangeOf(request));
@@ -298,9 +322,9 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
         EXPECT_EQ(RangeOf(requests[0]), "-") << requests[0];
         if (fault.resumed) {
             ASSERT_GE(requests.size(), 2u);
-            EXPECT_NE(requests.back().find(" bytes="), std::string::npos) << requests.back();
+            EXPECT_TRUE(RangeOf(requests.back()).starts_with("bytes=")) << requests.back();
         }
-        if (fault.killed) {
+        if (fault.killed && !nginx) {
             EXPECT_EQ(requests.back(), test::WideToUtf8(path + L" bytes=" + at(50) + L"-"));
         }
     }

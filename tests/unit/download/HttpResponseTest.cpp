@@ -23,6 +23,9 @@ TEST(HttpResponse, ContentRangesAreReadInSixtyFourBits) {
         {L"items 0-1/2", false, {}},
         {L"bytes -1-2/3", false, {}},
         {L"bytes 0-18446744073709551616/*", false, {}},  // more than 64 bits
+        {L"bytes 1-2/3x", false, {}},
+        {L"bytes 1-2/", false, {}},
+        {L"bytes 1-/3", false, {}},
         {L"", false, {}},
     };
     for (const auto& c : cases) {
