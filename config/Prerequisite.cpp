@@ -80,7 +80,7 @@ std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document, TextExp
         ReadText(*section, L"WinNT64Versions", prereq.WinNT64Versions);
         ending.reason = Reason::NoLocation;
         if (!ReadLocation(*section, prereq)) break;
-        ReadInteger(*section, L"ExactSize", prereq.ExactSize);
+        if (const IniPair* exactSize = section->FindKey(L"ExactSize")) prereq.ExactSize = ParseInteger64(exactSize->value);
         ReadText(*section, L"MD5", prereq.MD5);
         ReadText(*section, L"SHA256", prereq.SHA256);
         ReadInteger(*section, L"Operator", prereq.Operator);

@@ -27,7 +27,7 @@ struct Prerequisite {
     WString Options;  // option letters, case-sensitive
     WString MD5;
     WString SHA256;  // optional second digest, checked beside MD5 when given
-    std::int32_t ExactSize = 0;
+    std::int64_t ExactSize = 0;
     WString Folder;
     WString RetValPropName;
     WString ParentPrereq;

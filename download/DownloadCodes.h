@@ -15,6 +15,7 @@ inline constexpr std::uint32_t NotFound = 0xE0000018;           // HTTP 404, 410
 inline constexpr std::uint32_t FileRejected = 0xE0000022;       // size or MD5
 inline constexpr std::uint32_t SizeContradicted = 0xE0000023;   // announced size differs from ExactSize
 inline constexpr std::uint32_t MandatoryDownloadFailed = 0xE0000024;
+inline constexpr std::uint32_t NoFileName = 0xE0000030;         // the address gives no file name
 }  // namespace download_code
 
 // Windows and WinINet codes the engine decides on.

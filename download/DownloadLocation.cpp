@@ -20,7 +20,9 @@ bool IsSeparator(wchar_t c) {
 
 bool IsFileUrl(const WString& url) { return StartsWithNoCase(url, L"file://"); }
 
-WString FileUrlPath(const WString& url) {
+WString FileUrlPath(const WString& address) {
+    // The credentials serve the share's logon; in a path they would only show the password.
+    const WString url = WithoutUserInfo(address);
     const bool threeSlashes = StartsWithNoCase(url, L"file:///");
     WString path = url.substr(threeSlashes ? 8 : IsFileUrl(url) ? 7 : 0);
     ReplaceSlashesWithBackslashes(path);
@@ -32,7 +34,9 @@ WString FileUrlPath(const WString& url) {
     return path;
 }
 
-WString FileNameFromUrl(const WString& url) {
+WString FileNameFromUrl(const WString& address) {
+    // A password must never become a name on disk or in the log.
+    const WString url = WithoutUserInfo(address);
     if (url.empty()) return WString();
     size_t e = url.size() - 1;
     // An address carrying another address ("...?u=ftp://...") ends before the second one.

@@ -110,11 +110,13 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
 bool DownloadManager::IsAccepted(const DownloadItem& item) {
     const std::size_t index = static_cast<std::size_t>(item.prerequisiteIndex);
     const Prerequisite& prereq = session_.config().PrerequisiteAt(index);
+    // A page of another status is never the file, whatever vouches for it.
+    if (!item.isResource) return false;
     FileHold hold = FileHold::Take(item.localPath);
     if (!hold) return false;
     std::uint64_t size = 0;
     if (!hold.Size(&size)) return false;
-    if (item.exactSize != 0 && size != static_cast<std::uint32_t>(item.exactSize)) return false;
+    if (item.exactSize != 0 && size != static_cast<std::uint64_t>(item.exactSize)) return false;
     if (prereq.MD5.empty()) {
         // Nothing vouches for a file that came over plain HTTP or FTP: anybody on the way could
         // have replaced it, and it is about to be run.
@@ -136,6 +138,7 @@ bool DownloadManager::CheckPresentFile(std::size_t prerequisiteIndex, const WStr
     item.exactSize = prereq.ExactSize;
     item.localPath = path;
     item.status = 0;
+    item.isResource = true;  // no response to judge: what lies there is checked as it is
     item.prerequisiteIndex = static_cast<std::int32_t>(prerequisiteIndex);
     item.folder = prereq.Folder;
     if (IsAccepted(item)) {
@@ -171,8 +174,11 @@ std::int32_t DownloadManager::Download(std::size_t index) {
                                            : downloadFolder_ + item.fileName;
     // A failure here shows in the transfer itself.
     CreateDirectories(item.localPath, false, &createdFolders_);
-    if (item.exactSize != 0) engine.SetExpectedSize(static_cast<std::uint32_t>(item.exactSize));
+    if (item.exactSize != 0) engine.SetExpectedSize(static_cast<std::uint64_t>(item.exactSize));
+    const Prerequisite& prereq = session_.config().PrerequisiteAt(static_cast<std::size_t>(item.prerequisiteIndex));
+    engine.SetDigestChecked(!prereq.MD5.empty() || !prereq.SHA256.empty());
     lastResult_ = engine.DownloadUrl(item.url, item.localPath);
+    item.isResource = engine.ReceivedResource();
     if (lastResult_ != 0) return kDownloadFailed;
     item.status = 0;
     return 0;

@@ -12,12 +12,13 @@ class ProgressSink;
 // One queued download of the current download phase; strings are owned copies.
 struct DownloadItem {
     WString url;                    // the prerequisite's Location
-    std::int32_t exactSize = 0;     // 0: not checked
+    std::int64_t exactSize = 0;     // 0: not checked
     WString fileName;               // inside the download folder; empty: derived from url and folder
     WString localPath;              // filled when the transfer runs
     std::int32_t status = 4;        // 0 once transferred
     std::int32_t prerequisiteIndex = 0;
     WString folder;                 // the prerequisite's Folder
+    bool isResource = false;        // the transfer brought the resource, not a page of another status
 };
 
 // Results of the download phase.

@@ -17,14 +17,14 @@ DWORD FileCopyProgress::OnCopyProgress(DWORD reason, std::uint64_t totalBytes, s
             accumulated = 0;
             lastTick = 0;
             reported = 0;
-            totalSize = static_cast<std::uint32_t>(totalBytes);
+            totalSize = totalBytes;
             sink->OnTransferStart(kTransferKind, totalSize, nullptr);
         }
     }
     if (sink && sink->IsCancelRequested()) return PROGRESS_CANCEL;
 
     const std::uint64_t moved = transferred > lastPosition ? transferred - lastPosition : 0;
-    const auto count = static_cast<std::uint32_t>(moved / (unit ? unit : 1));
+    const std::uint64_t count = moved / (unit ? unit : 1);
     if (count > 0) {
         lastPosition = transferred;
         accumulated += count;

@@ -10,9 +10,9 @@ class ProgressSink;
 struct FileCopyProgress {
     ProgressSink* sink = nullptr;
     bool reportStart = true;
-    std::uint32_t totalSize = 0;
-    std::uint32_t reported = 0;
-    std::uint32_t accumulated = 0;
+    std::uint64_t totalSize = 0;
+    std::uint64_t reported = 0;
+    std::uint64_t accumulated = 0;
     std::uint32_t lastTick = 0;
     std::uint64_t lastPosition = 0;
     std::uint32_t unit = 1;

@@ -45,7 +45,7 @@ std::uint32_t ConnectShare(const WString& folder, const UrlParts& parts) {
 }  // namespace
 
 std::uint32_t CheckFileSource(ProgressSink* sink, const WString& url, const UrlParts& parts,
-                              const WString& sourcePath, std::uint32_t& total) {
+                              const WString& sourcePath, std::uint64_t& total) {
     total = 0;
     std::uint32_t result = 0;
     if (!parts.user.empty()) {
@@ -53,9 +53,10 @@ std::uint32_t CheckFileSource(ProgressSink* sink, const WString& url, const UrlP
         result = ConnectShare(slash == WString::npos ? sourcePath : sourcePath.substr(0, slash), parts);
     }
     if (result == 0) {
-        FileInfo info;
-        result = GetFileInfo(sourcePath, &info);
-        if (result == 0) total = info.size;
+        result = GetFileInfo(sourcePath);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (result == 0 && ::GetFileAttributesExW(ToExtendedPath(sourcePath).c_str(), GetFileExInfoStandard, &data))
+            total = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
     if (IsLogonRefused(result)) RequestCredentials(sink, url);
     return result;

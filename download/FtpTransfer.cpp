@@ -16,13 +16,13 @@ bool IsLoginRefused(std::uint32_t code) {
 
 const wchar_t* OrNull(const WString& text) { return text.empty() ? nullptr : text.c_str(); }
 
-std::uint32_t AnnouncedSize(HINTERNET file) {
+std::uint64_t AnnouncedSize(HINTERNET file) {
     DWORD high = 0;
     ::SetLastError(NO_ERROR);
     const DWORD low = WinInet().FtpGetFileSize(file, &high);
     // The size cannot be had: read until the data ends.
     if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) return 0;
-    return low;
+    return (static_cast<std::uint64_t>(high) << 32) | low;
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ std::uint32_t FtpReplyCode(const WString& responseText) {
 }
 
 std::uint32_t StartFtpTransfer(SourceExchange& exchange, HINTERNET session, const WString& url, const UrlParts& parts,
-                               std::uint32_t& resumeOffset, std::uint32_t& total) {
+                               std::uint64_t& resumeOffset, std::uint64_t& total) {
     const WinInetLibrary& api = WinInet();
     InternetAsync& async = exchange.async;
     total = 0;

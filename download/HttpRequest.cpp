@@ -14,9 +14,10 @@ constexpr DWORD kRequestFlags =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
     INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
 
-// A status that says "read the body" is marked apart from the codes that end the request.
+// Authentication is marked apart from the codes that end the request.
 constexpr std::uint32_t kAuthentication = 0xFFFFFFFF;
-constexpr std::uint32_t kOtherStatus = 0xFFFFFFFE;
+constexpr DWORD kRangeNotSatisfiable = 416;
+constexpr size_t kMaxHeaderText = 1024;
 
 bool IsCertificateError(std::uint32_t code) {
     return code == inet_error::CertificateDateInvalid || code == inet_error::CertificateNameInvalid ||
@@ -30,41 +31,130 @@ bool QueryNumber(HINTERNET request, DWORD query, DWORD& value) {
     return WinInet().HttpQueryInfoW(request, query | HTTP_QUERY_FLAG_NUMBER, &value, &length, nullptr) != FALSE;
 }
 
+// A header as text; empty when absent or longer than any sound value.
+WString QueryText(HINTERNET request, DWORD query) {
+    wchar_t text[kMaxHeaderText];
+    DWORD length = sizeof text;
+    if (!WinInet().HttpQueryInfoW(request, query, text, &length, nullptr)) return WString();
+    return WString(text, length / sizeof(wchar_t));
+}
+
+// A weak ETag cannot vouch for a byte range; the date then stands in for it.
+WString ValidatorOf(HINTERNET request) {
+    WString tag = QueryText(request, HTTP_QUERY_ETAG);
+    if (!tag.empty() && !tag.starts_with(L"W/")) return tag;
+    return QueryText(request, HTTP_QUERY_LAST_MODIFIED);
+}
+
+// One connection, request and send; kHttpRestart has closed both handles.
+std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WString& url, const UrlParts& parts,
+                          HttpOffer& offer);
+
 }  // namespace
 
-std::uint32_t StatusOutcome(DWORD status, std::uint32_t contentLength, std::uint32_t& resumeOffset,
-                            std::uint32_t& total) {
-    switch (status) {
+namespace {
+
+// Digits from text[at] up to stop (a character, or the end for 0): at least one, at most 64 bits.
+bool ReadDecimal(const WString& text, size_t& at, wchar_t stop, std::uint64_t& value) {
+    std::uint64_t result = 0;
+    const size_t first = at;
+    for (; at < text.size() && text[at] != stop; ++at) {
+        const wchar_t c = text[at];
+        if (c < L'0' || c > L'9') return false;
+        const auto digit = static_cast<std::uint64_t>(c - L'0');
+        if (result > (UINT64_MAX - digit) / 10) return false;
+        result = result * 10 + digit;
+    }
+    // stop 0 asks for the end of the text, any other stop for that character before it.
+    if (at == first || (stop == 0 ? at != text.size() : at == text.size())) return false;
+    value = result;
+    return true;
+}
+
+}  // namespace
+
+bool ParseDecimal64(const WString& text, std::uint64_t& value) {
+    size_t at = 0;
+    return ReadDecimal(text, at, 0, value);
+}
+
+bool ParseContentRange(const WString& text, ContentRange& range) {
+    if (!text.starts_with(L"bytes ")) return false;
+    size_t at = 6;
+    ContentRange parsed;
+    if (!ReadDecimal(text, at, L'-', parsed.first) || !ReadDecimal(text, ++at, L'/', parsed.last) ||
+        parsed.last < parsed.first)
+        return false;
+    ++at;
+    const bool unknown = at + 1 == text.size() && text[at] == L'*';
+    if (!unknown && (!ReadDecimal(text, at, 0, parsed.total) || parsed.last >= parsed.total)) return false;
+    range = parsed;
+    return true;
+}
+
+std::uint32_t StatusOutcome(const HttpResponseHead& head, HttpOffer& offer) {
+    std::uint64_t contentLength = 0;
+    const bool lengthKnown = ParseDecimal64(head.contentLength, contentLength);
+    if (!lengthKnown) contentLength = 0;
+    offer.isResource = false;
+    switch (head.status) {
         case HTTP_STATUS_OK:
-            total = contentLength;
-            if (contentLength != 0 && resumeOffset >= contentLength) return download_code::PartialAlreadyComplete;
+            offer.total = contentLength;
+            // Without If-Range a 200 may be a server that ignores ranges, and a partial file
+            // as long as the resource is taken as done; with it, the resource has changed.
+            if (!head.validatorSent && contentLength != 0 && offer.resumeOffset >= contentLength)
+                return download_code::PartialAlreadyComplete;
             // The whole resource comes again: the partial file is rewritten from its start.
-            resumeOffset = 0;
+            offer.resumeOffset = 0;
+            offer.isResource = true;
             return 0;
-        case HTTP_STATUS_PARTIAL_CONTENT:
-            if (contentLength != 0) {
-                total = contentLength + resumeOffset;
-            } else {
-                resumeOffset = 0;
-                total = 0;
+        case HTTP_STATUS_PARTIAL_CONTENT: {
+            ContentRange range;
+            const bool continues = ParseContentRange(head.contentRange, range) &&
+                                   range.first == offer.resumeOffset &&
+                                   (!lengthKnown || contentLength == range.last - range.first + 1);
+            if (continues) {
+                offer.total = range.total;
+                offer.isResource = true;
+                return 0;
             }
-            return 0;
+            // Bytes from elsewhere would be spliced into the partial file.
+            if (offer.resumeOffset != 0) return kHttpRestart;
+            break;
+        }
+        case kRangeNotSatisfiable:
+            // Usually a partial file that is complete already, or longer than the resource
+            // now is; the page that says so must not replace it.
+            if (offer.resumeOffset != 0) return kHttpRestart;
+            break;
         case HTTP_STATUS_NOT_MODIFIED: return download_code::NotModified;
         case HTTP_STATUS_DENIED:
         case HTTP_STATUS_PROXY_AUTH_REQ: return kAuthentication;
         case HTTP_STATUS_FORBIDDEN: return download_code::Forbidden;
         case HTTP_STATUS_NOT_FOUND:
         case HTTP_STATUS_GONE: return download_code::NotFound;
-        default:
-            // Taken as the complete resource; only the size and digest checks can refuse it.
-            resumeOffset = 0;
-            total = contentLength;
-            return kOtherStatus;
+        default: break;
     }
+    // Any other answer is read like the resource, but never taken as it.
+    offer.resumeOffset = 0;
+    offer.total = contentLength;
+    return 0;
 }
 
 std::uint32_t RunHttpRequest(SourceExchange& exchange, HINTERNET session, const WString& url, const UrlParts& parts,
-                             std::uint32_t& resumeOffset, std::uint32_t& total) {
+                             HttpOffer& offer) {
+    std::uint32_t result = RequestOnce(exchange, session, url, parts, offer);
+    if (result != kHttpRestart) return result;
+    // From the start, no range is asked for: this cannot come back a second time.
+    offer.resumeOffset = 0;
+    offer.validator.clear();
+    return RequestOnce(exchange, session, url, parts, offer);
+}
+
+namespace {
+
+std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WString& url, const UrlParts& parts,
+                          HttpOffer& offer) {
     const WinInetLibrary& api = WinInet();
     InternetAsync& async = exchange.async;
     const bool secure = parts.scheme == url_scheme::Https;
@@ -85,7 +175,13 @@ std::uint32_t RunHttpRequest(SourceExchange& exchange, HINTERNET session, const 
     if (result != 0) return exchange.EndWith(result);
 
     WString headers;
-    if (resumeOffset != 0) headers = L"Range: bytes=" + UnsignedDecimalText(resumeOffset) + L"-\r\n";
+    if (offer.resumeOffset != 0) {
+        headers = L"Range: bytes=" + UnsignedDecimalText(offer.resumeOffset) + L"-\r\n";
+        // The range holds only while the resource is the one the partial file came from.
+        if (!offer.validator.empty()) headers += L"If-Range: " + offer.validator + L"\r\n";
+    }
+    HttpResponseHead head;
+    head.validatorSent = offer.resumeOffset != 0 && !offer.validator.empty();
 
     std::uint32_t lastCertificateError = 0;
     for (;;) {
@@ -114,22 +210,25 @@ std::uint32_t RunHttpRequest(SourceExchange& exchange, HINTERNET session, const 
             continue;
         }
 
-        DWORD status = 0;
-        if (!QueryNumber(exchange.handle.get(), HTTP_QUERY_STATUS_CODE, status)) {
+        if (!QueryNumber(exchange.handle.get(), HTTP_QUERY_STATUS_CODE, head.status)) {
             // A send that failed keeps its own code (a name not resolved, a refused connection),
             // so the attempt loop can tell what went wrong.
             return exchange.EndWith(sent != 0 ? sent : ::GetLastError());
         }
-        DWORD contentLength = 0;
-        if (!QueryNumber(exchange.handle.get(), HTTP_QUERY_CONTENT_LENGTH, contentLength)) contentLength = 0;
+        // As text: a length or range past 4 GiB does not fit the numeric query.
+        head.contentLength = QueryText(exchange.handle.get(), HTTP_QUERY_CONTENT_LENGTH);
+        head.contentRange = QueryText(exchange.handle.get(), HTTP_QUERY_CONTENT_RANGE);
+        offer.validator = ValidatorOf(exchange.handle.get());
 
-        const std::uint32_t outcome = StatusOutcome(status, contentLength, resumeOffset, total);
+        const std::uint32_t outcome = StatusOutcome(head, offer);
         if (outcome == kAuthentication) {
             RequestCredentials(exchange.sink, url);
             return exchange.EndWith(download_code::CredentialsRequired);
         }
-        if (outcome != 0 && outcome != kOtherStatus) return exchange.EndWith(outcome);
+        if (outcome != 0) return exchange.EndWith(outcome);
         if (sent != 0) return exchange.EndWith(sent);
         return 0;
     }
 }
+
+}  // namespace

@@ -14,7 +14,7 @@ WString LocalPathFor(ChainerConfig& config, const WString& url, const WString& f
     return LocalPathFor(config.ResolvedDownloadFolder(), url, folder);
 }
 
-bool IsAlreadyDownloaded(const WString& downloadFolder, const WString& url, std::int32_t expectedSize,
+bool IsAlreadyDownloaded(const WString& downloadFolder, const WString& url, std::int64_t expectedSize,
                          const WString& folder) {
     if (IsFileUrl(url)) return true;
     const WString path = LocalPathFor(downloadFolder, url, folder);
@@ -24,9 +24,9 @@ bool IsAlreadyDownloaded(const WString& downloadFolder, const WString& url, std:
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!::GetFileAttributesExW(ToExtendedPath(path).c_str(), GetFileExInfoStandard, &data)) return false;
     const std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    return size == static_cast<std::uint32_t>(expectedSize);
+    return size == static_cast<std::uint64_t>(expectedSize);
 }
 
-bool IsAlreadyDownloaded(ChainerConfig& config, const WString& url, std::int32_t expectedSize, const WString& folder) {
+bool IsAlreadyDownloaded(ChainerConfig& config, const WString& url, std::int64_t expectedSize, const WString& folder) {
     return IsAlreadyDownloaded(config.ResolvedDownloadFolder(), url, expectedSize, folder);
 }

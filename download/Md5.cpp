@@ -36,8 +36,9 @@ WString ComputeFileMd5(const WString& path) {
     FileHandle file(::CreateFileW(ToExtendedPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return WString();
-    DWORD size = ::GetFileSize(file.get(), nullptr);
-    if (size == 0 || size == INVALID_FILE_SIZE) return WString();
+    LARGE_INTEGER fileSize{};
+    if (!::GetFileSizeEx(file.get(), &fileSize) || fileSize.QuadPart <= 0) return WString();
+    auto left = static_cast<std::uint64_t>(fileSize.QuadPart);
     std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[kChunkSize]);
     if (!buffer) return WString();
 
@@ -47,7 +48,6 @@ WString ComputeFileMd5(const WString& path) {
     CryptHash hash;
     if (!::CryptCreateHash(provider.get(), CALG_MD5, 0, 0, hash.put())) return WString();
 
-    DWORD left = size;
     while (left > 0) {
         DWORD read = 0;
         if (!::ReadFile(file.get(), buffer.get(), kChunkSize, &read, nullptr) || read == 0) break;

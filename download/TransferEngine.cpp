@@ -51,6 +51,9 @@ std::uint32_t TransferEngine::DownloadAny(const std::vector<WString>& urls, cons
     urls_ = urls;
     destinationPath_ = destination;
     partialPath_ = destination + L".part";
+    validatorPath_ = partialPath_ + L".validator";
+    receivedResource_ = false;
+    restartedFromZero_ = false;
     reconnectAllowed_ = true;
     fruitlessReconnects_ = 0;
     if (urls_.empty()) return Fail(nullptr, inet_error::UnrecognizedScheme);
@@ -93,32 +96,43 @@ void TransferEngine::CloseRequest() {
 std::uint32_t TransferEngine::Transfer() {
     if (!IsAbsolute(destinationPath_)) return Fail(nullptr, download_code::RelativeDestination);
     const WString fileName = FileNameOf(destinationPath_);
+    // "dl\.part" would be written and then launched by no name.
+    if (fileName.empty()) return Fail(nullptr, download_code::NoFileName);
 
     Source source;
-    FileInfo partial;
-    if (GetFileInfo(partialPath_, &partial) == 0) {
-        // Only a partial file that can be read again counts.
-        FileHandle probe(::CreateFileW(ToExtendedPath(partialPath_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (probe) source.resumeOffset = partial.size;
+    // Only a partial file that can be read again counts.
+    FileHandle probe(::CreateFileW(ToExtendedPath(partialPath_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER partialSize{};
+    if (probe && ::GetFileSizeEx(probe.get(), &partialSize)) {
+        source.validator = ReadValidator();
+        // Without the server's word that it is the same resource, only a digest can tell a
+        // spliced file; with neither, the partial file is fetched again.
+        if (!source.validator.empty() || digestChecked_) source.resumeOffset = static_cast<std::uint64_t>(partialSize.QuadPart);
     }
+    probe.reset();
 
     std::uint32_t result = RunAttemptLoop(source);
     if (sink_ && sink_->IsCancelRequested()) return download_code::Cancelled;
     if (result != 0) return Fail(fileName.c_str(), result);
-    if (expectedSize_ != 0 && source.total != 0 && source.total != expectedSize_)
+    // A page of another status says nothing of the resource's size and is never continued.
+    if (!source.isResource) reconnectAllowed_ = false;
+    if (source.isResource && expectedSize_ != 0 && source.total != 0 && source.total != expectedSize_)
         return Fail(fileName.c_str(), download_code::SizeContradicted);
-    if (source.kind == SourceKind::LocalFile) return CopyLocalFile(source);
-    return ReadIntoFile(source);
+    result = source.kind == SourceKind::LocalFile ? CopyLocalFile(source) : ReadIntoFile(source);
+    receivedResource_ = result == 0 && source.isResource;
+    return result;
 }
 
 std::uint32_t TransferEngine::RunAttemptLoop(Source& source) {
     if (urls_.empty()) return inet_error::UnrecognizedScheme;
-    const std::uint32_t startOffset = source.resumeOffset;
+    const std::uint64_t startOffset = source.resumeOffset;
+    const WString startValidator = source.validator;
     std::size_t budget = std::max<std::size_t>(static_cast<std::size_t>(std::max(retryCount_, 0)), urls_.size() - 1);
     std::size_t index = 0;
     for (;;) {
         source.resumeOffset = startOffset;
+        source.validator = startValidator;
         std::uint32_t result = OpenResource(urls_[index], source);
         const bool retry = IsConnectionFailure(result) || (urls_.size() >= 2 && IsMissingAtThisAddress(result));
         if (!retry || budget == 0) return result;
@@ -132,13 +146,22 @@ std::uint32_t TransferEngine::OpenResource(const WString& url, Source& source) {
     std::uint32_t result = CrackUrl(url, parts);
     if (result != 0) return result;
     SourceExchange exchange{async_, sink_, connection_, handle_};
+    source.isResource = true;
     switch (parts.scheme) {
         case url_scheme::Http:
-        case url_scheme::Https:
+        case url_scheme::Https: {
             source.kind = SourceKind::Network;
-            return RunHttpRequest(exchange, session_.get(), url, parts, source.resumeOffset, source.total);
+            HttpOffer offer{source.resumeOffset, 0, source.validator, false};
+            result = RunHttpRequest(exchange, session_.get(), url, parts, offer);
+            source.resumeOffset = offer.resumeOffset;
+            source.total = offer.total;
+            source.validator = offer.validator;
+            source.isResource = offer.isResource;
+            return result;
+        }
         case url_scheme::Ftp:
             source.kind = SourceKind::Network;
+            source.validator.clear();
             return StartFtpTransfer(exchange, session_.get(), url, parts, source.resumeOffset, source.total);
         case url_scheme::File:
             source.kind = SourceKind::LocalFile;

@@ -13,7 +13,9 @@ class ProgressSink;
 // Fetches one resource (from one of several mirrors) into "<destination>.part" and renames
 // it to the destination once complete. Over WinINet in asynchronous mode; resumes from an
 // existing partial file with a byte range, retries connections that fail, and reconnects when
-// the data stops short. One engine per transfer, used by one thread.
+// the data stops short. The validator of the response that started a partial file is kept in
+// "<destination>.part.validator", so that only the same resource is continued. One engine per
+// transfer, used by one thread.
 class TransferEngine {
 public:
     explicit TransferEngine(ProgressSink* sink);
@@ -22,7 +24,10 @@ public:
     TransferEngine& operator=(const TransferEngine&) = delete;
 
     // 0 = unknown; otherwise a source that announces another size is refused (0xE0000023).
-    void SetExpectedSize(std::uint32_t size) { expectedSize_ = size; }
+    void SetExpectedSize(std::uint64_t size) { expectedSize_ = size; }
+    // A digest will check the file: a partial file that nothing else vouches for may be
+    // continued then.
+    void SetDigestChecked(bool checked) { digestChecked_ = checked; }
     // The least number of extra connection attempts (6 unless set).
     void SetRetryCount(std::int32_t count) { retryCount_ = count; }
 
@@ -30,14 +35,21 @@ public:
     std::uint32_t DownloadUrl(const WString& url, const WString& destination);
     std::uint32_t DownloadAny(const std::vector<WString>& urls, const WString& destination);
 
+    // After a transfer that returned 0: the file's bytes are the resource (a 200 or a 206
+    // that continued the partial file, an FTP or a file source), not a page of another status.
+    bool ReceivedResource() const { return receivedResource_; }
+
 private:
     enum class SourceKind { Network, LocalFile };
     // What an opened source says about itself.
     struct Source {
-        std::uint32_t resumeOffset = 0;
-        std::uint32_t total = 0;
+        std::uint64_t resumeOffset = 0;
+        std::uint64_t total = 0;
         SourceKind kind = SourceKind::Network;
         WString localPath;  // file sources
+        // In: what the partial file came from; out: what the response says it is (HTTP).
+        WString validator;
+        bool isResource = true;
     };
 
     std::uint32_t OpenSession();
@@ -54,6 +66,10 @@ private:
     std::uint32_t ReadIntoFile(Source& source);
     std::uint32_t Reconnect(FileHandle& partial, Source& source);
     std::uint32_t FinishFile(FileHandle& partial);
+    // The validator kept beside the partial file: written when a response starts it anew,
+    // removed with it.
+    WString ReadValidator() const;
+    void KeepValidator(const WString& validator) const;
     // A file source copied into the partial file (FileTransfer.cpp).
     std::uint32_t CopyLocalFile(const Source& source);
 
@@ -67,8 +83,13 @@ private:
     WString partialPath_;
     std::vector<WString> urls_;
     std::int32_t retryCount_ = 6;
-    std::uint32_t expectedSize_ = 0;
+    WString validatorPath_;
+    std::uint64_t expectedSize_ = 0;
+    bool digestChecked_ = false;
+    bool receivedResource_ = false;
     bool reconnectAllowed_ = true;
+    // A changed resource met while reconnecting is fetched again from its start, once.
+    bool restartedFromZero_ = false;
     // Drops in a row after which no byte came; bounded so that a server that always drops
     // cannot keep the transfer reconnecting for ever.
     std::int32_t fruitlessReconnects_ = 0;

@@ -23,9 +23,11 @@ bool IsDrop(std::uint32_t code) {
            code == inet_error::WinsockConnectionReset;
 }
 
-std::uint32_t PartialSize(HANDLE file) {
+constexpr DWORD kMaxValidatorBytes = 2048;
+
+std::uint64_t PartialSize(HANDLE file) {
     LARGE_INTEGER size{};
-    return ::GetFileSizeEx(file, &size) ? static_cast<std::uint32_t>(size.QuadPart) : 0;
+    return ::GetFileSizeEx(file, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
 }
 
 }  // namespace
@@ -46,7 +48,12 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         if (sink_ && sink_->IsCancelRequested()) return download_code::Cancelled;
         return Fail(nullptr, error);
     }
-    if (resume) ::SetFilePointer(partial.get(), 0, nullptr, FILE_END);
+    if (resume) {
+        ::SetFilePointerEx(partial.get(), LARGE_INTEGER{}, nullptr, FILE_END);
+    } else {
+        // A page of another status is no resource to continue later.
+        KeepValidator(source.isResource ? source.validator : WString());
+    }
     if (sink_) sink_->OnProgress(source.resumeOffset);
 
     buffer_.resize(kBufferSize);
@@ -104,12 +111,51 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
 std::uint32_t TransferEngine::Reconnect(FileHandle& partial, Source& source) {
     CloseRequest();
     ::FlushFileBuffers(partial.get());
-    const std::uint32_t size = PartialSize(partial.get());
+    const std::uint64_t size = PartialSize(partial.get());
     source.resumeOffset = size;
     std::uint32_t result = RunAttemptLoop(source);
-    // A server that answers the range with the whole resource (200) cannot be appended to.
-    if (result == 0 && size > 0 && source.resumeOffset != size) return inet_error::Timeout;
-    return result;
+    if (result != 0 || size == 0 || source.resumeOffset == size) return result;
+    // The whole resource came again: it changed since the partial file began (the validator
+    // no longer held), or the server ignores ranges. Once it starts again from its first byte;
+    // a second time the server cannot be continued at all.
+    if (!source.isResource || source.resumeOffset != 0 || restartedFromZero_) return inet_error::Timeout;
+    restartedFromZero_ = true;
+    if (!::SetFilePointerEx(partial.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !::SetEndOfFile(partial.get()))
+        return ::GetLastError();
+    KeepValidator(source.validator);
+    if (sink_) sink_->OnTransferStart(kTransferKind, source.total, destinationPath_.c_str());
+    return 0;
+}
+
+WString TransferEngine::ReadValidator() const {
+    FileHandle file(::CreateFileW(ToExtendedPath(validatorPath_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return WString();
+    wchar_t text[kMaxValidatorBytes / sizeof(wchar_t)];
+    DWORD read = 0;
+    if (!::ReadFile(file.get(), text, sizeof text, &read, nullptr) || read == sizeof text) return WString();
+    WString validator(text, read / sizeof(wchar_t));
+    // Only what a header line can carry is sent again.
+    for (wchar_t c : validator)
+        if (c < L' ' || c > L'~') return WString();
+    return validator;
+}
+
+void TransferEngine::KeepValidator(const WString& validator) const {
+    const WString path = ToExtendedPath(validatorPath_);
+    if (validator.empty() || validator.size() * sizeof(wchar_t) >= kMaxValidatorBytes) {
+        ::DeleteFileW(path.c_str());
+        return;
+    }
+    FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    DWORD written = 0;
+    const auto bytes = static_cast<DWORD>(validator.size() * sizeof(wchar_t));
+    // A validator that cannot be kept leaves the partial file without one: restarted next time.
+    if (!file || !::WriteFile(file.get(), validator.data(), bytes, &written, nullptr) || written != bytes) {
+        file.reset();
+        ::DeleteFileW(path.c_str());
+    }
 }
 
 std::uint32_t TransferEngine::FinishFile(FileHandle& partial) {
@@ -121,6 +167,7 @@ std::uint32_t TransferEngine::FinishFile(FileHandle& partial) {
         if (!::CopyFileW(partialPath.c_str(), destination.c_str(), FALSE)) return Fail(nullptr, ::GetLastError());
         ::DeleteFileW(partialPath.c_str());
     }
+    KeepValidator(WString());
     if (sink_) sink_->OnDone(kTransferKind, 0);
     return 0;
 }

@@ -43,15 +43,34 @@ WString ShareHostOf(const WString& path) {
     return path.substr(2, end == WString::npos ? WString::npos : end - 2);
 }
 
-WString UrlForDisplay(const WString& url) {
+namespace {
+
+// Where the user information lies: from authority up to the "@" at at. False without one.
+bool FindUserInfo(const WString& url, size_t& authority, size_t& at) {
     size_t scheme = url.find(L"://");
-    if (scheme == WString::npos) return url;
-    size_t authority = scheme + 3;
+    if (scheme == WString::npos) return false;
+    authority = scheme + 3;
     size_t authorityEnd = url.find_first_of(L"/?#", authority);
     if (authorityEnd == WString::npos) authorityEnd = url.size();
+    if (authorityEnd == authority) return false;
     // The last "@" ends the user information: a password may itself hold an unescaped "@".
-    size_t at = url.rfind(L'@', authorityEnd - 1);
-    if (at == WString::npos || at < authority) return url;
+    at = url.rfind(L'@', authorityEnd - 1);
+    return at != WString::npos && at >= authority;
+}
+
+}  // namespace
+
+WString WithoutUserInfo(const WString& url) {
+    size_t authority = 0;
+    size_t at = 0;
+    if (!FindUserInfo(url, authority, at)) return url;
+    return url.substr(0, authority) + url.substr(at + 1);
+}
+
+WString UrlForDisplay(const WString& url) {
+    size_t authority = 0;
+    size_t at = 0;
+    if (!FindUserInfo(url, authority, at)) return url;
     size_t colon = url.find(L':', authority);
     // No password, or an empty one: nothing to hide.
     if (colon == WString::npos || colon > at || colon + 1 == at) return url;

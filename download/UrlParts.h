@@ -43,6 +43,8 @@ WString FileSourcePath(const UrlParts& parts);
 
 // The address as it may be shown or logged: a password in it is written as "***".
 WString UrlForDisplay(const WString& url);
+// The address with no user name or password in it: what names and paths are made from.
+WString WithoutUserInfo(const WString& url);
 
 // Addresses whose content nobody vouches for in transit (plain HTTP and FTP): a file fetched
 // from one is run only when its MD5 is configured and matches.

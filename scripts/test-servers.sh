@@ -137,6 +137,11 @@ http {
         ssl_certificate_key $dir/ca-server.key;
         root $dir/www;
         location /to-http/ { rewrite ^/to-http/(.*)\$ http://127.0.0.1:$http/\$1 redirect; }
+        # Answers that are not the resource: an error page, redirects WinINet does not follow.
+        location /e503/ { return 503; }
+        location /to-ftp/ { return 302 ftp://127.0.0.1:21/installer.exe; }
+        location /to-file/ { return 302 file:///C:/windows/notepad.exe; }
+        location /moved308/ { return 308 https://127.0.0.1:$https/installer.exe; }
     }
     server {
         listen 127.0.0.1:$untrusted ssl;

@@ -11,11 +11,11 @@ public:
     virtual ~ProgressSink() = default;
     virtual void SetStepCount(std::int32_t /*count*/, std::uint32_t /*reserved*/) {}
     virtual void OnReport2(std::uint32_t, std::uint32_t) {}
-    virtual void OnTransferStart(std::int32_t /*kind*/, std::uint32_t /*totalSize*/, const wchar_t* /*path*/) {}
+    virtual void OnTransferStart(std::int32_t /*kind*/, std::uint64_t /*totalSize*/, const wchar_t* /*path*/) {}
     virtual void OnReport4(std::uint32_t, std::uint32_t) {}
     // Kind 0: every phase is done; kind 1: one transfer is done.
     virtual void OnDone(std::int32_t /*kind*/, std::uint32_t /*reserved*/) {}
-    virtual void OnProgress(std::uint32_t /*bytesSinceLastReport*/) {}
+    virtual void OnProgress(std::uint64_t /*bytesSinceLastReport*/) {}
     virtual bool IsCancelRequested() { return false; }
     virtual bool IsPaused() { return false; }
     // The answer becomes the result of the failed operation where the caller asks for one.

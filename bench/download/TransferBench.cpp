@@ -32,7 +32,7 @@ public:
     std::uint64_t reported = 0;
     std::uint64_t reports = 0;
     std::uint32_t lastError = 0;
-    void OnProgress(std::uint32_t bytes) override {
+    void OnProgress(std::uint64_t bytes) override {
         reported += bytes;
         ++reports;
     }

@@ -21,11 +21,24 @@ a SIZE that names a file in FILES_DIR (such as installer.exe) serves that file's
                         like /headers-only/SIZE for the first K requests of this path, then
                         /ok/SIZE: a client that never stops reconnecting ends with the body
                         (and K + 1 requests) instead of hanging
-  /nolength/SIZE/...    200 with the body and no Content-Length, ended by closing the
+  /unannounced/SIZE/... 200 with the body and no Content-Length, ended by closing the
                         connection; honours "Range: bytes=N-" with 206, also without a length
   /drop/...             accepts the connection and closes it without a response
   /hang/...             reads the request and sends nothing until the client goes away
   /loop/...             302 to the same path, for ever
+
+Every body above but /unannounced/ carries an ETag ("SIZE"); a Range whose If-Range names another is answered
+with the whole body (200), as a server whose resource has changed does.
+
+  /416/SIZE/...         like /ok, but a Range at or past the end gets 416 and a page
+  /nolength/SIZE/...    like /ok, but a 206 has no Content-Length (the body ends at the close)
+  /badrange/START/SIZE/...  like /ok, but any Range gets a 206 from byte START (Content-Range
+                        says so)
+  /changed/N/SIZE/...   without Range: ETag "old", N bytes of another body of the same size,
+                        then a reset; with Range: the resource SIZE with ETag "new"
+  /redirect/CODE/TARGET/... that status with a Location: "ftp" an FTP address, "file" a file
+                        address, "ok" this server's /ok/installer.exe
+  /sparse/SIZE/...      like /ok for a body of SIZE zero bytes, served from a sparse file
 """
 import os
 import re
@@ -57,6 +70,40 @@ class FileBody:
 
     def __len__(self):
         return len(self.data)
+
+
+class SparseBody:
+    """SIZE zero bytes from a sparse file beside the log (made once, never written)."""
+
+    def __init__(self, size):
+        self.path = os.path.join(os.path.dirname(os.path.abspath(log_path)), "sparse-%d.bin" % size)
+        if not os.path.exists(self.path):
+            with open(self.path + ".tmp", "wb") as f:
+                f.truncate(size)
+            os.replace(self.path + ".tmp", self.path)
+        self.size = size
+
+    def __len__(self):
+        return self.size
+
+
+def chunks(body, start, end):
+    """The bytes start..end of a body, in pieces small enough to hold."""
+    if isinstance(body, SparseBody):
+        with open(body.path, "rb") as f:
+            f.seek(start)
+            while start < end:
+                piece = f.read(min(1 << 20, end - start))
+                start += len(piece)
+                yield piece
+    elif isinstance(body, FileBody):
+        yield body.data[start:end]
+    else:
+        yield body_bytes(start, end)
+
+
+def size_of(body):
+    return body if isinstance(body, int) else len(body)
 
 
 def resource(size_text):
@@ -97,19 +144,30 @@ class Handler(BaseHTTPRequestHandler):
             pass
         self.close_connection = True
 
-    def send_body(self, body, start=None, stop_after=None, stop=None):
-        size = len(body) if isinstance(body, FileBody) else body
+    def send_body(self, body, start=None, stop_after=None, stop=None, etag=None, length=True, served_from=None,
+                  content=None):
+        size = size_of(body)
+        etag = etag or '"%d"' % size
+        if_range = self.headers.get("If-Range")
+        if if_range is not None and if_range != etag:
+            start = None
         if start is not None and start < size:
+            start = start if served_from is None else served_from
             self.send_response(206)
             self.send_header("Content-Range", "bytes %d-%d/%d" % (start, size - 1, size))
         else:
             start = 0
             self.send_response(200)
-        self.send_header("Content-Length", str(size - start))
+        if length:
+            self.send_header("Content-Length", str(size - start))
+        else:
+            self.close_connection = True
         self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("ETag", etag)
         self.end_headers()
         end = size if stop_after is None else min(size, start + stop_after)
-        self.wfile.write(body.data[start:end] if isinstance(body, FileBody) else body_bytes(start, end))
+        for piece in chunks(content or body, start, end):
+            self.wfile.write(piece)
         if stop_after is None:
             return
         if stop == "reset":
@@ -138,6 +196,17 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.flush()
         self.close_connection = True
         self.connection.shutdown(socket.SHUT_RDWR)
+    def send_page(self, code, headers=None):
+        page = ("<html><body>status %d</body></html>" % code).encode()
+        self.send_response(code)
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
+        if code != 304:
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(page)))
+        self.end_headers()
+        if code != 304:
+            self.wfile.write(page)
 
     def do_GET(self):
         self.record()
@@ -152,18 +221,35 @@ class Handler(BaseHTTPRequestHandler):
                     self.send_body(resource(parts[2]), None, int(parts[1]), kind)
                 else:
                     self.send_body(resource(parts[2]), start)
+            elif kind == "416":
+                body = resource(parts[1])
+                start = self.range_start()
+                if start is not None and start >= size_of(body):
+                    self.send_page(416, {"Content-Range": "bytes */%d" % size_of(body)})
+                else:
+                    self.send_body(body, start)
+            elif kind == "nolength":
+                self.send_body(resource(parts[1]), self.range_start(), length=self.range_start() is None)
+            elif kind == "badrange":
+                self.send_body(resource(parts[2]), self.range_start(), served_from=int(parts[1]))
+            elif kind == "changed":
+                body = resource(parts[2])
+                start = self.range_start()
+                if start is None:
+                    self.send_body(body, None, int(parts[1]), "reset", etag='"old"', content=len(body) + 7)
+                else:
+                    self.send_body(body, start, etag='"new"')
+            elif kind == "redirect":
+                port = self.server.server_address[1]
+                targets = {"ftp": "ftp://127.0.0.1:21/installer.exe", "file": "file:///C:/windows/notepad.exe",
+                           "ok": "http://127.0.0.1:%d/ok/installer.exe%s" % (port, self.path)}
+                self.send_page(int(parts[1]), {"Location": targets[parts[2]]})
+            elif kind == "sparse":
+                self.send_body(SparseBody(int(parts[1])), self.range_start())
             elif kind == "norange":
                 self.send_body(resource(parts[1]))
             elif kind == "status":
-                code = int(parts[1])
-                page = ("<html><body>status %d</body></html>" % code).encode()
-                self.send_response(code)
-                if code != 304:
-                    self.send_header("Content-Type", "text/html")
-                    self.send_header("Content-Length", str(len(page)))
-                self.end_headers()
-                if code != 304:
-                    self.wfile.write(page)
+                self.send_page(int(parts[1]))
             elif kind == "headers-only":
                 self.send_response(200)
                 self.send_header("Content-Length", parts[1])
@@ -184,7 +270,7 @@ class Handler(BaseHTTPRequestHandler):
                     self.wfile.flush()
                     self.close_connection = True
                     self.connection.shutdown(socket.SHUT_RDWR)
-            elif kind == "nolength":
+            elif kind == "unannounced":
                 self.send_unannounced(resource(parts[1]), self.range_start())
             elif kind == "drop":
                 self.close_connection = True

@@ -6,6 +6,8 @@
 // renamed; a refused file is deleted).
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "e2e/Harness.h"
 #include "support/TestServers.h"
 
@@ -17,22 +19,44 @@ const std::wstring kValueKey = L"Software\\VandrelTests\\DownloadFault";
 
 std::wstring ServedInstaller() { return test::NetFixtureFolder() + L"\\www\\installer.exe"; }
 
-// A silent run that fetches one mandatory prerequisite into <package>\dl\fault\installer.exe.
-std::wstring Config(const Package& package, const std::wstring& url, const std::wstring& keys) {
+// A silent run that fetches one mandatory prerequisite into <package>\dl\<folder>.
+std::wstring Config(const Package& package, const std::wstring& url, const std::wstring& keys,
+                    const std::wstring& folder = L"fault?installer.exe") {
     return L"[GeneralOptions]\nOptions=q\nDownloadFolder=" + package.path(L"dl") +
-           L"\n[PREREQUISITES]\nApp1=Runtime\n[App1]\nUrl=" + url + L"\nFolder=fault?installer.exe\n" + keys +
+           L"\n[PREREQUISITES]\nApp1=Runtime\n[App1]\nUrl=" + url + L"\nFolder=" + folder + L"\n" + keys +
            L"Options=m\nNoUiCommandLine=--set-hkcu " + kValueKey + L" Runtime 2.0\nSearchType1=2\nSearchString1=HKCU\\" +
            kValueKey + L"\\Runtime\nVerMin1=1.0\n[PREREQ_CHAINER]\nLogFile=run.log\n";
 }
 
-std::uint32_t FileSize(const std::wstring& path) {
+std::uint64_t FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
+
+// What a row leaves behind from an earlier run before its own.
+enum class Plant { None, Prefix, Foreign, Complete, Sparse };
+
+void PlantPart(const std::wstring& partial, Plant plant, std::uint64_t size) {
+    const std::string served = test::ReadBytes(ServedInstaller());
+    if (plant == Plant::Prefix) test::WriteBytes(partial, served.substr(0, static_cast<size_t>(size)));
+    if (plant == Plant::Foreign) test::WriteBytes(partial, std::string(static_cast<size_t>(size), 'x'));
+    if (plant == Plant::Complete) test::WriteBytes(partial, served);
+    if (plant != Plant::Sparse) return;
+    // Holes only: the file system gives no blocks to it.
+    HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+}
+
+enum class Server { Scripted, Https, Http };  // the last two are nginx
 
 struct Fault {
     const char* name;
-    std::wstring path;  // on the scripted server; its last segment names the case
+    std::wstring path;  // on the server; its last segment (or its case= value) names the case
     std::wstring keys;  // MD5 and ExactSize
     bool killed;        // the first run is killed once its .part holds the bytes sent; a second run follows
     DWORD exitCode;     // of the (second) run
@@ -40,7 +64,25 @@ struct Fault {
     bool partKept;
     bool resumed;       // a later request asked for the rest with a range
     std::wstring line;  // logged by the (second) run
+    Server server = Server::Scripted;
+    Plant plant = Plant::None;  // a .part left before the run
+    std::uint64_t plantSize = 0;
+    std::wstring plantValidator;  // the validator kept beside it (empty: none)
+    std::wstring userInfo;        // written into the address before its host
+    std::wstring host;            // in place of 127.0.0.1
+    std::wstring folder = L"fault?installer.exe";
+    std::wstring fileName = L"installer.exe";  // what the download is called in dl\fault
+    // The Range header of every request in order ("-": none); without it, only the first must
+    // have none and a resumed row's last must have one.
+    std::optional<std::vector<std::string>> seen;
 };
+
+// The Range header a log line of either server ends with.
+std::string RangeOf(const std::string& request) {
+    std::string range = request.substr(request.rfind(' ') + 1);
+    if (range.size() >= 2 && range.front() == '"') range = range.substr(1, range.size() - 2);
+    return range;
+}
 
 class DownloadFaultTest : public ::testing::Test {
 protected:
@@ -60,11 +102,15 @@ protected:
 }  // namespace
 
 TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart) {
-    const std::uint32_t size = FileSize(ServedInstaller());
+    const std::uint64_t size = FileSize(ServedInstaller());
     ASSERT_GT(size, 1000u);
+    const std::wstring sizeText = std::to_wstring(size);
     const std::wstring md5 = L"MD5=" + test::ServedMd5("installer.exe") + L"\n";
     const std::wstring wrongMd5 = L"MD5=0123456789abcdef0123456789abcdef\n";
     auto at = [&](int percent) { return std::to_wstring(size / 100 * percent); };
+    auto bytesFrom = [](std::uint64_t offset) { return "bytes=" + std::to_string(offset) + "-"; };
+    const std::uint64_t half = size / 2;
+    constexpr std::uint64_t kHuge = 4294967296ull + 1000;  // past what 32 bits can count
     const std::wstring accepted = L"Downloaded file was accepted.";
     const std::wstring rejected = L"Downloaded file was rejected.(Invalid size or MD5).";
     const Fault faults[] = {
@@ -76,7 +122,7 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
          accepted},
         {"clean close short of Content-Length", L"/short/" + at(50) + L"/installer.exe/fault-short", md5, false, 0,
          true, false, true, accepted},
-        // An error page is taken as the file; only the digest refuses it.
+        // An error page is read like the file, but never taken as it.
         {"500", L"/status/500/fault-500", md5, false, 1, false, false, false, rejected},
         {"404", L"/status/404/fault-404", md5, false, 1, false, false, false, L"Download failed. Error:-536870888"},
         {"401", L"/status/401/fault-401", md5, false, 1, false, false, false, L"Download failed. Error:-536870894"},
@@ -88,28 +134,159 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
          true, accepted},
         {"killed in the middle, run again", L"/stall/" + at(50) + L"/installer.exe/fault-killed", md5, true, 0, true,
          false, true, accepted},
+        // Over HTTPS without a digest nothing else could refuse these pages.
+        {"503 over HTTPS", L"/e503/x?case=fault-503", L"", false, 1, false, false, false, rejected, Server::Https},
+        {"302 to ftp:// over HTTPS", L"/to-ftp/x?case=fault-to-ftp", L"", false, 1, false, false, false, rejected,
+         Server::Https},
+        {"302 to file:// over HTTPS", L"/to-file/x?case=fault-to-file", L"", false, 1, false, false, false, rejected,
+         Server::Https},
+        {"308 over HTTPS", L"/moved308/x?case=fault-308", L"", false, 1, false, false, false, rejected, Server::Https},
+        {.name = "302 to ftp://",
+         .path = L"/redirect/302/ftp/fault-redirect-ftp",
+         .keys = md5,
+         .exitCode = 1,
+         .line = rejected,
+         .seen = std::vector<std::string>{"-"}},
+        // A 416 to the resume of a complete .part: the page does not replace it, the file comes again.
+        {.name = "416 after a complete .part",
+         .path = L"/416/installer.exe/fault-416",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .line = accepted,
+         .plant = Plant::Complete,
+         .seen = std::vector<std::string>{bytesFrom(size), "-"}},
+        {.name = "206 without Content-Length",
+         .path = L"/nolength/installer.exe/fault-nolength",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .line = accepted,
+         .plant = Plant::Prefix,
+         .plantSize = half,
+         .seen = std::vector<std::string>{bytesFrom(half)}},
+        {.name = "206 with a wrong Content-Range",
+         .path = L"/badrange/0/installer.exe/fault-badrange",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .line = accepted,
+         .plant = Plant::Prefix,
+         .plantSize = half,
+         .seen = std::vector<std::string>{bytesFrom(half), "-"}},
+        // The entity changed behind the .part: If-Range gets the new one whole.
+        {.name = "changed entity (ETag differs)",
+         .path = L"/changed/" + at(50) + L"/installer.exe/fault-changed",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .resumed = true,
+         .line = accepted},
+        // Killed and run again without a digest: nginx's validator, kept beside the .part, lets
+        // the next run continue it (plain HTTP then refuses the file, as it must).
+        {.name = "killed, run again, no digest (nginx)",
+         .path = L"/slow/installer.exe?case=fault-nginx-killed",
+         .keys = L"",
+         .killed = true,
+         .exitCode = 1,
+         .resumed = true,
+         .line = rejected,
+         .server = Server::Http},
+        {.name = ".part behind another entity's validator",
+         .path = L"/ok/installer.exe/fault-other-entity",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .line = accepted,
+         .plant = Plant::Foreign,
+         .plantSize = 5000,
+         .plantValidator = L"\"old\"",
+         .seen = std::vector<std::string>{"bytes=5000-"}},
+        // A .part of another version that nothing vouches for is not continued.
+        {.name = "foreign .part, no validator, no digest",
+         .path = L"/installer.exe?case=fault-foreign",
+         .keys = L"ExactSize=" + sizeText + L"\n",
+         .exitCode = 0,
+         .installed = true,
+         .line = accepted,
+         .server = Server::Https,
+         .plant = Plant::Foreign,
+         .plantSize = 5000,
+         .seen = std::vector<std::string>{"-"}},
+        // Never stays: the transfer fails and keeps its .part, which names no password.
+        {.name = "password in the address",
+         .path = L"/headers-only/5000/fault-password",
+         .keys = md5,
+         .exitCode = 1,
+         .partKept = true,
+         .line = L"Download failed. Error:-536870897",
+         .userInfo = L"deploy:S3cretPw@",
+         .folder = L"fault",
+         .fileName = L"127.0.0.1"},
+        {.name = "address naming no file",
+         .path = L"/ok/5000/fault-noname/",
+         .keys = md5,
+         .exitCode = 1,
+         .line = L"Download failed. Error:-536870864",
+         .host = L"localhost",
+         .folder = L"fault",
+         .fileName = L"",
+         .seen = std::vector<std::string>{}},
+        // Over plain HTTP without a digest it is refused in the end; what matters is the range.
+        // Last: a transfer that counted in 32 bits would fetch all of it.
+        {.name = "4 GiB + 1000 bytes, resumed near the end",
+         .path = L"/sparse/" + std::to_wstring(kHuge) + L"/fault-huge",
+         .keys = L"ExactSize=" + std::to_wstring(kHuge) + L"\n",
+         .exitCode = 1,
+         .line = L"Download completed succesfully.",
+         .plant = Plant::Sparse,
+         .plantSize = kHuge - 500,
+         .plantValidator = L"\"" + std::to_wstring(kHuge) + L"\"",
+         .seen = std::vector<std::string>{bytesFrom(kHuge - 500)}},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
         CleanUp();
         Package package;
-        const std::wstring file = package.path(L"dl\\fault\\installer.exe");
+        const std::wstring file = package.path(L"dl\\fault\\" + fault.fileName);
         const std::wstring partial = file + L".part";
         // Unique to this process, so that a repeated test run finds only its own requests.
-        const std::wstring path = fault.path + L"-" + std::to_wstring(GetCurrentProcessId());
-        package.WriteIni(Config(package, servers_.ScriptedUrl(path), fault.keys));
-        const std::string caseName = test::WideToUtf8(path.substr(path.rfind(L'/')));
+        const bool endsInSlash = fault.path.back() == L'/';
+        const std::wstring path =
+            (endsInSlash ? fault.path.substr(0, fault.path.size() - 1) : fault.path) + L"-" +
+            std::to_wstring(GetCurrentProcessId()) + (endsInSlash ? L"/" : L"");
+        const bool nginx = fault.server != Server::Scripted;
+        std::wstring url = fault.server == Server::Https  ? servers_.HttpsUrl(path)
+                           : fault.server == Server::Http ? servers_.HttpUrl(path)
+                                                          : servers_.ScriptedUrl(path);
+        if (!fault.host.empty()) url.replace(url.find(L"127.0.0.1"), 9, fault.host);
+        url.insert(url.find(L"://") + 3, fault.userInfo);
+        package.WriteIni(Config(package, url, fault.keys, fault.folder));
+        const std::wstring trimmed = path.substr(0, path.find_last_not_of(L'/') + 1);
+        const std::string caseName =
+            test::WideToUtf8(trimmed.substr(trimmed.find_last_of(nginx ? L"=" : L"/") + 1));
 
+        if (fault.plant != Plant::None) {
+            CreateDirectoryW(package.path(L"dl").c_str(), nullptr);
+            CreateDirectoryW(package.path(L"dl\\fault").c_str(), nullptr);
+            PlantPart(partial, fault.plant, fault.plantSize);
+            if (!fault.plantValidator.empty())
+                test::WriteBytes(partial + L".validator",
+                                 std::string(reinterpret_cast<const char*>(fault.plantValidator.data()),
+                                             fault.plantValidator.size() * sizeof(wchar_t)));
+        }
         if (fault.killed) {
-            // The server has sent all it will before the stall once the .part holds that much.
-            const std::uint32_t sent = size / 100 * 50;
+            // The scripted server has sent all it will before the stall once the .part holds
+            // that much; nginx keeps sending at its slow rate.
+            const std::uint64_t sent = size / 100 * 50;
             HANDLE process = package.Start();
             for (int i = 0; i < 1200 && FileSize(partial) < sent; ++i)
                 if (WaitForSingleObject(process, 50) == WAIT_OBJECT_0) break;
             TerminateProcess(process, 0xDEAD);
             WaitForSingleObject(process, 10000);
             CloseHandle(process);
-            EXPECT_EQ(FileSize(partial), sent);
+            if (nginx) EXPECT_GE(FileSize(partial), sent);
+            if (!nginx) EXPECT_EQ(FileSize(partial), sent);
             EXPECT_FALSE(test::Exists(file));
             EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey));
         }
@@ -121,20 +298,33 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
         EXPECT_TRUE(e2e::ContainsInOrder(lines, {L"Starting download of:Runtime", fault.line}));
         EXPECT_EQ(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey), fault.installed);
         bool launched = false;
-        for (const std::wstring& line : lines) launched = launched || line == L"Launching file:" + file;
+        for (const std::wstring& line : lines) {
+            launched = launched || line.starts_with(L"Launching file:");
+            EXPECT_EQ(line.find(L"S3cretPw"), std::wstring::npos) << test::WideToUtf8(line);
+        }
         EXPECT_EQ(launched, fault.installed);
+        if (launched) EXPECT_TRUE(e2e::ContainsInOrder(lines, {L"Launching file:" + file}));
         // Installed and removed, refused and deleted, or never complete.
-        EXPECT_FALSE(test::Exists(file));
+        EXPECT_FALSE(fault.fileName.empty() ? false : test::Exists(file));
         EXPECT_EQ(test::Exists(partial), fault.partKept);
+        EXPECT_EQ(test::Exists(partial + L".validator"), false);
+        if (fault.partKept) DeleteFileW(partial.c_str());
 
-        const std::vector<std::string> requests = test::ScriptedRequests(caseName);
+        const std::vector<std::string> requests =
+            nginx ? test::NginxRequests("case=" + caseName) : test::ScriptedRequests(caseName);
+        if (fault.seen) {
+            std::vector<std::string> ranges;
+            for (const std::string& request : requests) ranges.push_back(RangeOf(request));
+            EXPECT_EQ(ranges, *fault.seen);
+            continue;
+        }
         ASSERT_FALSE(requests.empty());
-        EXPECT_EQ(requests[0].substr(requests[0].size() - 2), " -") << requests[0];
+        EXPECT_EQ(RangeOf(requests[0]), "-") << requests[0];
         if (fault.resumed) {
             ASSERT_GE(requests.size(), 2u);
-            EXPECT_NE(requests.back().find(" bytes="), std::string::npos) << requests.back();
+            EXPECT_TRUE(RangeOf(requests.back()).starts_with("bytes=")) << requests.back();
         }
-        if (fault.killed) {
+        if (fault.killed && !nginx) {
             EXPECT_EQ(requests.back(), test::WideToUtf8(path + L" bytes=" + at(50) + L"-"));
         }
     }

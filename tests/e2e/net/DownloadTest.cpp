@@ -198,7 +198,8 @@ TEST_F(DownloadTest, FtpDownloadsResumeAreVerifiedAndNeverRunUnchecked) {
     } cases[] = {
         {"rest honoured", servers_.ftp, "ftp", L"", md5, true, "-> 350 Restarting at position 1048576."},
         {"rest refused", servers_.ftpNoRest, "ftpnorest", L"", md5, true, "-> 502 Command not implemented."},
-        {"no md5", servers_.ftp, "ftp", L"", L"", false, "-> 350 Restarting at position 1048576."},
+        // Nothing could tell a spliced file: the partial file is not continued (no REST).
+        {"no md5", servers_.ftp, "ftp", L"", L"", false, ""},
         {"login refused", servers_.ftpAuth, "ftpauth", L"a%20b:secret-word@", md5, false, ""},
     };
     for (const auto& c : cases) {
@@ -229,6 +230,11 @@ TEST_F(DownloadTest, FtpDownloadsResumeAreVerifiedAndNeverRunUnchecked) {
         EXPECT_TRUE(e2e::ContainsInOrder(lines, expected));
         for (const std::wstring& line : lines) EXPECT_EQ(line.find(L"secret-word"), std::wstring::npos) << test::WideToUtf8(line);
 
+        if (c.md5.empty()) {
+            const std::vector<std::string> session = test::FtpSession(c.server, "/big-installer.exe");
+            EXPECT_FALSE(session.empty());
+            for (const std::string& line : session) EXPECT_FALSE(line.starts_with("<- REST")) << line;
+        }
         if (!c.reply.empty()) {
             const std::vector<std::string> session = test::FtpSession(c.server, "/big-installer.exe");
             const auto rest = std::find(session.begin(), session.end(), "<- REST 1048576");

@@ -40,7 +40,7 @@ TEST_F(UnannouncedSizeTest, TheDownloadedFilesOwnSizeDecides) {
         const char* source;
         std::wstring url;
     } sources[] = {
-        {"http without Content-Length", servers_.ScriptedUrl(L"/nolength/installer.exe/unannounced-" + pid)},
+        {"http without Content-Length", servers_.ScriptedUrl(L"/unannounced/installer.exe/case-" + pid)},
         {"ftp", servers_.FtpUrl(servers_.ftp, L"/installer.exe")},
     };
     for (const auto& source : sources) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 
 #include "config/ParseInteger.h"
 
@@ -39,5 +40,24 @@ TEST(ParseInteger, ReadsTheLeadingNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseInteger(c.text), c.expected);
+    }
+}
+
+// The wide form reads the same text, wrapping only past 64 bits.
+TEST(ParseInteger, TheWideFormHoldsSizesPast4GiB) {
+    const struct {
+        const wchar_t* text;
+        std::int64_t expected;
+    } cases[] = {
+        {L"4294968296", 4294968296},
+        {L" -4294967296x", -4294967296},
+        {L"9223372036854775807", INT64_MAX},
+        {L"18446744073709551616", 0},  // wraps in 64 bits
+        {L"-+5", -5},
+        {L"big", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(ParseInteger64(c.text), c.expected);
     }
 }

@@ -275,11 +275,12 @@ TEST(LoadPrerequisites, LowerCaseIAnywhereInOptionsSkipsSearches) {
 TEST(LoadPrerequisites, IntegerFieldsTakeTheLeadingNumber) {
     struct Case {
         const wchar_t* line;
-        std::int32_t exactSize;
+        std::int64_t exactSize;
         std::int32_t op;
     };
     const Case cases[] = {
         {L"ExactSize=1024 bytes", 1024, 0},
+        {L"ExactSize=4294968296", 4294968296, 0},  // a file of 4 GiB and more
         {L"ExactSize=-1", -1, 0},
         {L"ExactSize=big", 0, 0},
         {L"Operator=1", 0, 1},

@@ -19,10 +19,34 @@ TEST(DownloadLocation, FileNameFromUrl) {
         // More than 40 characters without a separator: the 41 characters that end the name.
         {L"http://h/aaaaaaaaaabbbbbbbbbbccccccccccddddddddddeeeee.exe",
          L"aabbbbbbbbbbccccccccccddddddddddeeeee.exe"},
+        // User information is never part of a name: it would put the password on disk.
+        {L"http://deploy:S3cretPw@host/latest", L"latest"},
+        {L"http://deploy:S3cretPw@host", L"host"},
+        {L"https://deploy:p@ss.word@files.example.com/get", L"files.example.com"},
+        {L"ftp://user:secret@host/pub/setup.exe", L"setup.exe"},
+        {L"http://host/dir/", L""},  // nothing names a file: the transfer refuses it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(test::WideToUtf8(c.url));
         EXPECT_EQ(FileNameFromUrl(c.url), c.name);
+    }
+}
+
+// The path a file address is used from: a share's credentials stay out of it (and so out of
+// "Launching file:").
+TEST(DownloadLocation, FileUrlPathsCarryNoCredentials) {
+    const struct {
+        const wchar_t* url;
+        const wchar_t* path;
+    } cases[] = {
+        {L"file://deploy:S3cretPw@server/share/setup.exe", L"\\\\server\\share\\setup.exe"},
+        {L"file://server/share/setup.exe", L"\\\\server\\share\\setup.exe"},
+        {L"file:///C:/dir/setup.exe", L"C:\\dir\\setup.exe"},
+        {L"file:///C:/dir/a@b.exe", L"C:\\dir\\a@b.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.url));
+        EXPECT_EQ(FileUrlPath(c.url), c.path);
     }
 }
 

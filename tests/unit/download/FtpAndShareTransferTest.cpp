@@ -88,7 +88,7 @@ TEST(FileCopyProgress, ReportsAtMostEvery200MsAndStopsOnCancel) {
         DWORD reason;
         std::uint64_t transferred;
         std::uint32_t tick;
-        std::vector<std::uint32_t> reportsSoFar;
+        std::vector<std::uint64_t> reportsSoFar;
     } calls[] = {
         {CALLBACK_STREAM_SWITCH, 0, 1000, {}},
         {CALLBACK_CHUNK_FINISHED, 1'000'000, 1100, {1'000'000}},  // 1100 ms since tick 0
@@ -119,8 +119,10 @@ protected:
         ::CreateDirectoryW((folder_ / L"out").c_str(), nullptr);
     }
 
-    std::uint32_t Fetch(const std::vector<std::wstring>& urls, ProgressSink* sink = nullptr) {
+    // An FTP server names no validator: a partial file is continued only for a digest.
+    std::uint32_t Fetch(const std::vector<std::wstring>& urls, ProgressSink* sink = nullptr, bool digest = false) {
         TransferEngine engine(sink);
+        engine.SetDigestChecked(digest);
         return engine.DownloadAny(urls, destination_);
     }
     std::string Fetched() const { return test::ReadBytes(destination_); }
@@ -146,7 +148,7 @@ TEST_F(FtpTransferTest, APartialFileIsResumedWhereTheServerAllowsIt) {
         SCOPED_TRACE(c.name);
         test::WriteBytes(destination_ + L".part", test::BodyBytes(0, 100000));
         RecordingSink sink;
-        EXPECT_EQ(Fetch({servers_.FtpUrl(c.port, L"/big.bin")}, &sink), 0u);
+        EXPECT_EQ(Fetch({servers_.FtpUrl(c.port, L"/big.bin")}, &sink, true), 0u);
         EXPECT_EQ(Fetched(), test::BodyBytes(0, 300000));
         EXPECT_FALSE(test::Exists(destination_ + L".part"));
         EXPECT_TRUE(sink.errors.empty());

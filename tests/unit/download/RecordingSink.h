@@ -20,16 +20,20 @@ class RecordingSink : public ProgressSink {
 public:
     std::vector<std::string> errors;
     std::uint64_t progress = 0;
-    std::vector<std::uint32_t> reports;  // each OnProgress count
+    std::vector<std::uint64_t> reports;  // each OnProgress count
+    std::uint64_t total = 0;             // as the last OnTransferStart announced it
     int transferStarts = 0;
     int done = 0;
     std::int32_t answer = 0;        // what OnError answers
     std::uint64_t cancelAfter = 0;  // cancel once this many bytes arrived (0: never)
     bool cancelled = false;         // cancel from the start
 
-    void OnTransferStart(std::int32_t, std::uint32_t, const wchar_t*) override { ++transferStarts; }
+    void OnTransferStart(std::int32_t, std::uint64_t size, const wchar_t*) override {
+        ++transferStarts;
+        total = size;
+    }
     void OnDone(std::int32_t, std::uint32_t) override { ++done; }
-    void OnProgress(std::uint32_t bytes) override {
+    void OnProgress(std::uint64_t bytes) override {
         progress += bytes;
         reports.push_back(bytes);
     }

@@ -42,7 +42,7 @@ protected:
 }  // namespace
 
 // 404 and 410 are "not found", 403 and 304 have codes of their own, and any other status is
-// downloaded as the resource itself.
+// downloaded like the resource but not taken as it.
 TEST_F(TransferEngineTest, StatusesMapToResults) {
     const struct {
         int status;
@@ -57,7 +57,10 @@ TEST_F(TransferEngineTest, StatusesMapToResults) {
         SCOPED_TRACE(c.status);
         RecordingSink sink;
         const std::wstring url = servers_.ScriptedUrl(L"/status/" + std::to_wstring(c.status) + Case());
-        EXPECT_EQ(Fetch({url}, &sink), c.result);
+        TransferEngine engine(&sink);
+        EXPECT_EQ(engine.DownloadUrl(url, destination_), c.result);
+        // Read like the resource, never taken as it.
+        EXPECT_FALSE(engine.ReceivedResource());
         if (c.result == 0) {
             EXPECT_EQ(test::ReadBytes(destination_),
                       "<html><body>status " + std::to_string(c.status) + "</body></html>");
@@ -131,39 +134,124 @@ TEST_F(TransferEngineTest, ADropInTheMiddleIsResumedWithARange) {
     }
 }
 
-// A partial file left earlier is continued with "Range: bytes=N-"; a server that ignores the
-// range starts the file again, unless the partial file already holds the whole announced size.
+// A partial file left earlier is continued with "Range: bytes=N-" when the server's validator
+// for it was kept (sent back as If-Range) or a digest will check the result; otherwise it is
+// fetched again. A server that ignores the range, names another entity, answers 416, or
+// continues elsewhere than asked starts the file again, unless a range-ignoring server's
+// length is already covered.
 TEST_F(TransferEngineTest, APartialFileIsResumedOrStartedAgain) {
+    const std::string head = test::BodyBytes(0, 700);
     const struct {
         const char* name;
-        const wchar_t* kind;
+        const wchar_t* path;  // on the scripted server, for a 3000-byte resource
         std::string partial;
+        std::string validator;  // kept beside the partial file; empty: none
+        bool digest;
         std::uint32_t result;
-        std::string requestRange;
+        std::vector<std::string> ranges;  // of each request, in order
     } cases[] = {
-        {"resumed", L"ok", test::BodyBytes(0, 700), 0, "bytes=700-"},
-        {"range ignored", L"norange", std::string(700, 'x'), 0, "bytes=700-"},
-        {"already complete", L"norange", std::string(3000, 'x'), download_code::PartialAlreadyComplete, "bytes=3000-"},
+        {"resumed for a digest", L"/ok/3000", head, "", true, 0, {"bytes=700-"}},
+        {"resumed for its validator", L"/ok/3000", head, "\"3000\"", false, 0, {"bytes=700-"}},
+        {"nothing vouches: again", L"/ok/3000", head, "", false, 0, {"-"}},
+        {"validator of another entity", L"/ok/3000", std::string(700, 'x'), "\"old\"", false, 0, {"bytes=700-"}},
+        {"range ignored", L"/norange/3000", std::string(700, 'x'), "", true, 0, {"bytes=700-"}},
+        {"already complete", L"/norange/3000", std::string(3000, 'x'), "", true,
+         download_code::PartialAlreadyComplete, {"bytes=3000-"}},
+        {"416 to a complete file", L"/416/3000", test::BodyBytes(0, 3000), "\"3000\"", false, 0,
+         {"bytes=3000-", "-"}},
+        {"206 without Content-Length", L"/nolength/3000", head, "", true, 0, {"bytes=700-"}},
+        {"206 from elsewhere", L"/badrange/0/3000", head, "", true, 0, {"bytes=700-", "-"}},
     };
+    int row = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::wstring name = Case(test::Utf8ToWide(c.name).substr(0, 3));
+        const std::wstring name = Case(std::to_wstring(++row));
         CreateDirectoryW((folder_ / L"out").c_str(), nullptr);
         test::WriteBytes(destination_ + L".part", c.partial);
-        EXPECT_EQ(Fetch({servers_.ScriptedUrl(L"/" + std::wstring(c.kind) + L"/3000" + name)}), c.result);
-        const std::vector<std::string> requests = test::ScriptedRequests(test::WideToUtf8(name));
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_TRUE(requests[0].ends_with(" " + c.requestRange)) << requests[0];
+        const std::wstring validator = destination_ + L".part.validator";
+        if (!c.validator.empty()) {
+            const std::wstring text = test::Utf8ToWide(c.validator);
+            test::WriteBytes(validator, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+        }
+        TransferEngine engine(nullptr);
+        engine.SetDigestChecked(c.digest);
+        EXPECT_EQ(engine.DownloadUrl(servers_.ScriptedUrl(c.path + name), destination_), c.result);
+        std::vector<std::string> ranges;
+        for (const std::string& request : test::ScriptedRequests(test::WideToUtf8(name)))
+            ranges.push_back(request.substr(request.rfind(' ') + 1));
+        EXPECT_EQ(ranges, c.ranges);
         if (c.result == 0) {
             EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 3000));
+            EXPECT_TRUE(engine.ReceivedResource());
             EXPECT_FALSE(test::Exists(destination_ + L".part"));
+            EXPECT_FALSE(test::Exists(validator));
         } else {
             EXPECT_FALSE(test::Exists(destination_));
             EXPECT_EQ(test::ReadBytes(destination_ + L".part"), c.partial);
         }
         DeleteFileW(destination_.c_str());
         DeleteFileW((destination_ + L".part").c_str());
+        DeleteFileW(validator.c_str());
     }
+}
+
+// The validator of the response that starts a partial file is kept beside it, so that the
+// next transfer (a run that was killed, or cancelled) continues it with nothing else to vouch.
+TEST_F(TransferEngineTest, AnInterruptedTransferKeepsItsValidatorForTheNext) {
+    const std::wstring url = servers_.ScriptedUrl(L"/ok/300000" + Case());
+    RecordingSink sink;
+    sink.cancelAfter = 60000;
+    {
+        TransferEngine engine(&sink);
+        EXPECT_EQ(engine.DownloadUrl(url, destination_), download_code::Cancelled);
+    }
+    const std::string partial = test::ReadBytes(destination_ + L".part");
+    ASSERT_GE(partial.size(), 60000u);
+    const std::wstring etag = L"\"300000\"";
+    EXPECT_EQ(test::ReadBytes(destination_ + L".part.validator"),
+              std::string(reinterpret_cast<const char*>(etag.data()), etag.size() * 2));
+
+    TransferEngine engine(nullptr);
+    EXPECT_EQ(engine.DownloadUrl(url, destination_), 0u);
+    EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 300000));
+    EXPECT_FALSE(test::Exists(destination_ + L".part.validator"));
+    const std::vector<std::string> requests = test::ScriptedRequests(test::WideToUtf8(Case()));
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[1].ends_with(" bytes=" + std::to_string(partial.size()) + "-")) << requests[1];
+}
+
+// Past 4 GiB: the partial file's whole size is the range asked for, and the announced total
+// and the progress are counted in 64 bits. The server serves a sparse file; only the last
+// bytes travel.
+TEST_F(TransferEngineTest, APartialFileOfMoreThan4GiBIsContinuedAtItsWholeSize) {
+    constexpr std::uint64_t kSize = 4294967296ull + 1000;
+    constexpr std::uint64_t kPartial = kSize - 500;
+    CreateDirectoryW((folder_ / L"out").c_str(), nullptr);
+    {
+        HANDLE file = CreateFileW((destination_ + L".part").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(kPartial);
+        EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+        CloseHandle(file);
+    }
+    RecordingSink sink;
+    TransferEngine engine(&sink);
+    engine.SetDigestChecked(true);
+    engine.SetExpectedSize(kSize);
+    const std::wstring name = Case();
+    EXPECT_EQ(engine.DownloadUrl(servers_.ScriptedUrl(L"/sparse/" + std::to_wstring(kSize) + name), destination_),
+              0u);
+    const std::vector<std::string> requests = test::ScriptedRequests(test::WideToUtf8(name));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].ends_with(" bytes=" + std::to_string(kPartial) + "-")) << requests[0];
+    EXPECT_EQ(sink.total, kSize);
+    EXPECT_EQ(sink.progress, kSize);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(destination_.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, kSize);
+    DeleteFileW(destination_.c_str());
 }
 
 // The expected size is held against the announced one before any data is read.

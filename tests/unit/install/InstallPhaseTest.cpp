@@ -43,9 +43,9 @@ public:
     void SetStepCount(std::int32_t count, std::uint32_t reserved) override {
         events.push_back("steps " + std::to_string(count) + " " + std::to_string(reserved));
     }
-    void OnTransferStart(std::int32_t, std::uint32_t, const wchar_t*) override { events.push_back("transfer"); }
+    void OnTransferStart(std::int32_t, std::uint64_t, const wchar_t*) override { events.push_back("transfer"); }
     void OnDone(std::int32_t kind, std::uint32_t) override { events.push_back("done " + std::to_string(kind)); }
-    void OnProgress(std::uint32_t) override { events.push_back("progress"); }
+    void OnProgress(std::uint64_t) override { events.push_back("progress"); }
     bool IsCancelRequested() override { return cancelAfterStatuses >= 0 && statuses_ >= cancelAfterStatuses; }
     std::int32_t OnError(const wchar_t* text, std::uint32_t code, std::uint32_t context) override {
         char hex[16];
