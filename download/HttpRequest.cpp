@@ -135,7 +135,7 @@ std::uint32_t StatusOutcome(const HttpResponseHead& head, HttpOffer& offer) {
         case HTTP_STATUS_GONE: return download_code::NotFound;
         default: break;
     }
-    // Any other answer is read like the resource, but never taken as it.
+    // Any other answer is never taken as the resource (the engine leaves it unread).
     offer.resumeOffset = 0;
     offer.total = contentLength;
     return 0;

@@ -115,9 +115,13 @@ std::uint32_t TransferEngine::Transfer() {
     std::uint32_t result = RunAttemptLoop(source);
     if (sink_ && sink_->IsCancelRequested()) return download_code::Cancelled;
     if (result != 0) return Fail(fileName.c_str(), result);
-    // A page of another status says nothing of the resource's size and is never continued.
-    if (!source.isResource) reconnectAllowed_ = false;
-    if (source.isResource && expectedSize_ != 0 && source.total != 0 && source.total != expectedSize_)
+    if (!source.isResource) {
+        // A page of another status is never the file: it is left unread, so that a partial file
+        // of the real resource stays as it was for a later run, and the manager rejects the item.
+        CloseRequest();
+        return 0;
+    }
+    if (expectedSize_ != 0 && source.total != 0 && source.total != expectedSize_)
         return Fail(fileName.c_str(), download_code::SizeContradicted);
     result = source.kind == SourceKind::LocalFile ? CopyLocalFile(source) : ReadIntoFile(source);
     receivedResource_ = result == 0 && source.isResource;

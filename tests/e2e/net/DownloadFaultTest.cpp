@@ -122,7 +122,7 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
          accepted},
         {"clean close short of Content-Length", L"/short/" + at(50) + L"/installer.exe/fault-short", md5, false, 0,
          true, false, true, accepted},
-        // An error page is read like the file, but never taken as it.
+        // An error page is never taken as the file.
         {"500", L"/status/500/fault-500", md5, false, 1, false, false, false, rejected},
         {"404", L"/status/404/fault-404", md5, false, 1, false, false, false, L"Download failed. Error:-536870888"},
         {"401", L"/status/401/fault-401", md5, false, 1, false, false, false, L"Download failed. Error:-536870894"},
@@ -232,6 +232,16 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
          .folder = L"fault",
          .fileName = L"",
          .seen = std::vector<std::string>{}},
+        // An error page answering the resume of a .part neither replaces nor loses it.
+        {.name = "503 to the resume of a .part",
+         .path = L"/status/503/fault-503-resume",
+         .keys = md5,
+         .exitCode = 1,
+         .partKept = true,
+         .line = rejected,
+         .plant = Plant::Prefix,
+         .plantSize = half,
+         .seen = std::vector<std::string>{bytesFrom(half)}},
         // Over plain HTTP without a digest it is refused in the end; what matters is the range.
         // Last: a transfer that counted in 32 bits would fetch all of it.
         {.name = "4 GiB + 1000 bytes, resumed near the end",

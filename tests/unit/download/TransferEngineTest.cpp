@@ -59,15 +59,10 @@ TEST_F(TransferEngineTest, StatusesMapToResults) {
         const std::wstring url = servers_.ScriptedUrl(L"/status/" + std::to_wstring(c.status) + Case());
         TransferEngine engine(&sink);
         EXPECT_EQ(engine.DownloadUrl(url, destination_), c.result);
-        // Read like the resource, never taken as it.
+        // Never taken as the resource, and not written anywhere (a .part would be lost to it).
         EXPECT_FALSE(engine.ReceivedResource());
-        if (c.result == 0) {
-            EXPECT_EQ(test::ReadBytes(destination_),
-                      "<html><body>status " + std::to_string(c.status) + "</body></html>");
-            DeleteFileW(destination_.c_str());
-        } else {
-            EXPECT_FALSE(test::Exists(destination_));
-        }
+        EXPECT_FALSE(test::Exists(destination_));
+        EXPECT_FALSE(test::Exists(destination_ + L".part"));
         EXPECT_EQ(sink.errors, c.reported ? std::vector<std::string>{"f.bin " + Hex(c.result)} : std::vector<std::string>{});
     }
 }
