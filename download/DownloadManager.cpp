@@ -7,7 +7,7 @@
 #include "download/DigestMatches.h"
 #include "download/DownloadCodes.h"
 #include "download/DownloadLocation.h"
-#include "download/Md5.h"
+#include "download/ContentDigest.h"
 #include "download/TransferEngine.h"
 #include "download/UrlParts.h"
 #include "platform/core/FormatText.h"
@@ -28,6 +28,18 @@ std::uint32_t FileSize(const WString& path) {
     FileHandle file(::CreateFileW(ToExtendedPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return file ? ::GetFileSize(file.get(), nullptr) : 0;
+}
+
+// The transfer's digest when the file on disk is still the one it wrote (a rename keeps its
+// stamp), else the digest read from disk.
+WString DigestOf(const DownloadItem& item, DigestKind kind) {
+    const WString& streamed = item.streamed.Of(kind);
+    if (!streamed.empty() && item.streamed.file.valid) {
+        FileHandle file(::CreateFileW(ToExtendedPath(item.localPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file && StampOf(file.get()) == item.streamed.file) return streamed;
+    }
+    return ComputeFileDigest(item.localPath, kind);
 }
 
 }  // namespace
@@ -97,13 +109,14 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
 bool DownloadManager::IsAccepted(const DownloadItem& item) const {
     const Prerequisite& prereq = session_.config().PrerequisiteAt(static_cast<std::size_t>(item.prerequisiteIndex));
     if (item.exactSize != 0 && FileSize(item.localPath) != static_cast<std::uint32_t>(item.exactSize)) return false;
-    if (prereq.MD5.empty()) {
+    if (prereq.MD5.empty() && prereq.SHA256.empty()) {
         // Nothing vouches for a file that came over plain HTTP or FTP: anybody on the way could
         // have replaced it, and it is about to be run.
         return !IsUnauthenticatedUrl(item.url);
     }
-    const WString digest = ComputeFileMd5(item.localPath);
-    return !digest.empty() && DigestMatches(digest, prereq.MD5);
+    // Every digest given must match.
+    if (!prereq.MD5.empty() && !DigestMatches(DigestOf(item, DigestKind::Md5), prereq.MD5)) return false;
+    return prereq.SHA256.empty() || DigestMatches(DigestOf(item, DigestKind::Sha256), prereq.SHA256);
 }
 
 std::int32_t DownloadManager::Download(std::size_t index) {
@@ -115,7 +128,10 @@ std::int32_t DownloadManager::Download(std::size_t index) {
     // A failure here shows in the transfer itself.
     CreateDirectories(item.localPath, false, &createdFolders_);
     if (item.exactSize != 0) engine.SetExpectedSize(static_cast<std::uint32_t>(item.exactSize));
+    const Prerequisite& prereq = session_.config().PrerequisiteAt(static_cast<std::size_t>(item.prerequisiteIndex));
+    engine.SetDigests(!prereq.MD5.empty(), !prereq.SHA256.empty());
     lastResult_ = engine.DownloadUrl(item.url, item.localPath);
+    item.streamed = engine.streamedDigests();
     if (lastResult_ != 0) return kDownloadFailed;
     item.status = 0;
     return 0;

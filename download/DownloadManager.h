@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "download/StreamingDigests.h"
 #include "platform/core/WString.h"
 
 class InstallSession;
@@ -17,6 +18,7 @@ struct DownloadItem {
     std::int32_t status = 4;        // 0 once transferred
     std::int32_t prerequisiteIndex = 0;
     WString folder;                 // the prerequisite's Folder
+    StreamedDigests streamed;       // what the transfer computed while writing the file
 };
 
 // Results of the download phase.

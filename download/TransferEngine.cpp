@@ -53,6 +53,7 @@ std::uint32_t TransferEngine::DownloadAny(const std::vector<WString>& urls, cons
     partialPath_ = destination + L".part";
     reconnectAllowed_ = true;
     fruitlessReconnects_ = 0;
+    digests_.Request(wantMd5_, wantSha256_);
     if (urls_.empty()) return Fail(nullptr, inet_error::UnrecognizedScheme);
     for (const WString& url : urls_) {
         UrlParts parts;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "download/InternetAsync.h"
+#include "download/StreamingDigests.h"
 #include "download/UrlParts.h"
 #include "download/WinInetLibrary.h"
 #include "platform/core/UniqueHandle.h"
@@ -23,6 +24,13 @@ public:
 
     // 0 = unknown; otherwise a source that announces another size is refused (0xE0000023).
     void SetExpectedSize(std::uint32_t size) { expectedSize_ = size; }
+    // Digests to compute of the bytes as they are written (none unless set); after a transfer
+    // of a network source they are in streamedDigests, else empty there.
+    void SetDigests(bool md5, bool sha256) {
+        wantMd5_ = md5;
+        wantSha256_ = sha256;
+    }
+    const StreamedDigests& streamedDigests() const { return digests_.results(); }
     // The least number of extra connection attempts (6 unless set).
     void SetRetryCount(std::int32_t count) { retryCount_ = count; }
 
@@ -73,4 +81,7 @@ private:
     // cannot keep the transfer reconnecting for ever.
     std::int32_t fruitlessReconnects_ = 0;
     std::vector<char> buffer_;
+    bool wantMd5_ = false;
+    bool wantSha256_ = false;
+    StreamingDigests digests_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "download/DownloadCodes.h"
+#include "download/ReadPace.h"
 #include "download/TransferEngine.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
@@ -28,6 +29,30 @@ std::uint32_t PartialSize(HANDLE file) {
     return ::GetFileSizeEx(file, &size) ? static_cast<std::uint32_t>(size.QuadPart) : 0;
 }
 
+std::uint64_t FilePosition(HANDLE file) {
+    LARGE_INTEGER zero{};
+    LARGE_INTEGER position{};
+    return ::SetFilePointerEx(file, zero, &position, FILE_CURRENT) ? static_cast<std::uint64_t>(position.QuadPart) : 0;
+}
+
+std::uint64_t FileSize64(HANDLE file) {
+    LARGE_INTEGER size{};
+    return ::GetFileSizeEx(file, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+}
+
+// Microseconds on a steady clock, for the pace of the reads.
+std::uint64_t NowMicros() {
+    static const std::uint64_t frequency = [] {
+        LARGE_INTEGER f{};
+        ::QueryPerformanceFrequency(&f);
+        return f.QuadPart > 0 ? static_cast<std::uint64_t>(f.QuadPart) : 1;
+    }();
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    const std::uint64_t ticks = static_cast<std::uint64_t>(now.QuadPart);
+    return ticks / frequency * 1000000 + ticks % frequency * 1000000 / frequency;
+}
+
 }  // namespace
 
 std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
@@ -51,6 +76,10 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
 
     buffer_.resize(kBufferSize);
     bool gotBytes = false;  // since the last (re)connection
+    // The pace of the last read on this connection (see NextReadSize).
+    DWORD lastRead = 0;
+    std::uint64_t lastMicros = 0;
+    std::uint64_t lastEnd = NowMicros();
     for (;;) {
         DWORD available = 0;
         result = async_.RunData(async_kind::QueryDataAvailable, available, [&](DWORD* count) {
@@ -58,10 +87,9 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         });
         DWORD read = 0;
         if (result == 0 && available > 0) {
-            // Never more than was announced: a read of the whole buffer would be far faster
-            // under Wine (it announces at most 8 KiB) but moves where a resume starts after a
-            // reset and changes the progress reports.
-            const DWORD wanted = std::min<DWORD>(available, kBufferSize);
+            // More than announced when the link keeps up: Wine never announces more than 8 KiB,
+            // and a data-available call and a read per 8 KiB cap a fast link.
+            const DWORD wanted = NextReadSize(available, lastRead, lastMicros, kBufferSize);
             result = async_.RunData(async_kind::ReadData, read, [&](DWORD* count) {
                 return WinInet().InternetReadFile(handle_.get(), buffer_.data(), wanted, count);
             });
@@ -72,10 +100,18 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
             }
         }
         if (result == 0 && read > 0) {
+            // Asked of the file itself, so that whatever moved the position (a restart from zero,
+            // a truncation) is seen by the digests.
+            const std::uint64_t offset = digests_.Requested() ? FilePosition(partial.get()) : 0;
             DWORD written = 0;
             if (!::WriteFile(partial.get(), buffer_.data(), read, &written, nullptr) || written != read)
                 return Fail(nullptr, ::GetLastError());
+            if (digests_.Requested()) digests_.Follow(partial.get(), offset, buffer_.data(), read);
             gotBytes = true;
+            const std::uint64_t now = NowMicros();
+            lastMicros = now - lastEnd;
+            lastEnd = now;
+            lastRead = read;
             if (sink_) {
                 sink_->OnProgress(read);
                 while (sink_->IsPaused() && !sink_->IsCancelRequested()) ::Sleep(kPauseSliceMs);
@@ -98,6 +134,8 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         result = Reconnect(partial, source);
         if (result != 0) return Fail(nullptr, result);
         gotBytes = false;
+        lastRead = 0;
+        lastEnd = NowMicros();
     }
 }
 
@@ -113,6 +151,7 @@ std::uint32_t TransferEngine::Reconnect(FileHandle& partial, Source& source) {
 }
 
 std::uint32_t TransferEngine::FinishFile(FileHandle& partial) {
+    if (partial && digests_.Requested()) digests_.Complete(partial.get(), FileSize64(partial.get()));
     partial.reset();
     const WString destination = ToExtendedPath(destinationPath_);
     const WString partialPath = ToExtendedPath(partialPath_);

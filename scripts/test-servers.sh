@@ -95,6 +95,7 @@ for name, size in (("small.bin", 1000), ("big.bin", 300000)):
     truncate -s 2500000 "$dir/www/big-installer.exe"
     : >"$dir/www/empty.bin"
     (cd "$dir/www" && md5sum small.bin big.bin installer.exe big-installer.exe >MD5SUMS)
+    (cd "$dir/www" && sha256sum small.bin big.bin installer.exe big-installer.exe >SHA256SUMS)
     # User "a b" with password "p@ss:w" (written %20, %40 and %3A in URLs).
     printf 'a b:%s\n' "$(openssl passwd -apr1 'p@ss:w')" >"$dir/htpasswd"
 }
