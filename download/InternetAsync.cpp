@@ -82,13 +82,11 @@ void InternetAsync::Begin(std::int32_t kind) {
     pendingOperation_ = kind;
     completedAtOnce_ = false;
     completed_.store(false);
-    ::ResetEvent(requestCompleteEvent_.get());
 }
 
 void InternetAsync::CompletedAtOnce() {
     completedAtOnce_ = true;
     completed_.store(true);
-    ::SetEvent(requestCompleteEvent_.get());
 }
 
 std::uint32_t InternetAsync::Wait(DWORD callError, bool dataOperation) {
@@ -98,6 +96,9 @@ std::uint32_t InternetAsync::Wait(DWORD callError, bool dataOperation) {
         return callError ? callError : ERROR_INTERNET_INTERNAL_ERROR;
     }
     DWORD waitingSince = ::GetTickCount();
+    // Reset only here: an operation that completes at once costs no event call (two Wine
+    // server round trips). A notice that came before the reset has set completed_ already.
+    ::ResetEvent(requestCompleteEvent_.get());
     while (!completed_.load()) {
         if (sink_ && sink_->IsCancelRequested()) return download_code::Cancelled;
         if (dataOperation && sink_ && sink_->IsPaused()) {
@@ -131,7 +132,7 @@ void InternetAsync::Close(InternetHandle& handle) {
     }
     ::ResetEvent(handleClosedEvent_.get());
     handle.reset();
-    ::WaitForSingleObject(requestCompleteEvent_.get(), INFINITE);
+    while (!completed_.load()) ::WaitForSingleObject(requestCompleteEvent_.get(), kWaitSliceMs);
     ::WaitForSingleObject(handleClosedEvent_.get(), INFINITE);
 }
 

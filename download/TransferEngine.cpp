@@ -137,9 +137,12 @@ std::uint32_t TransferEngine::OpenResource(const WString& url, Source& source) {
         case url_scheme::Http:
         case url_scheme::Https:
             source.kind = SourceKind::Network;
+            source.drainable = true;
             return RunHttpRequest(exchange, session_.get(), url, parts, source.resumeOffset, source.total);
         case url_scheme::Ftp:
+            // Wine's FTP reads wait until the whole buffer is filled.
             source.kind = SourceKind::Network;
+            source.drainable = false;
             return StartFtpTransfer(exchange, session_.get(), url, parts, source.resumeOffset, source.total);
         case url_scheme::File:
             source.kind = SourceKind::LocalFile;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "download/InternetAsync.h"
@@ -45,6 +46,7 @@ private:
         std::uint32_t resumeOffset = 0;
         std::uint32_t total = 0;
         SourceKind kind = SourceKind::Network;
+        bool drainable = false;  // HTTP(S): reads that do not wait take what has arrived
         WString localPath;  // file sources
     };
 
@@ -62,6 +64,9 @@ private:
     std::uint32_t ReadIntoFile(Source& source);
     std::uint32_t Reconnect(FileHandle& partial, Source& source);
     std::uint32_t FinishFile(FileHandle& partial);
+    // Adds to the buffer, after `read` bytes, what has arrived without waiting for more.
+    std::uint32_t DrainArrived(DWORD& read);
+    void LeaveBufferToAbandonedRead();
     // A file source copied into the partial file (FileTransfer.cpp).
     std::uint32_t CopyLocalFile(const Source& source);
 
@@ -81,6 +86,7 @@ private:
     // cannot keep the transfer reconnecting for ever.
     std::int32_t fruitlessReconnects_ = 0;
     std::vector<char> buffer_;
+    std::unique_ptr<INTERNET_BUFFERSA> drainBuffers_;  // lives as long as a pending read may use it
     bool wantMd5_ = false;
     bool wantSha256_ = false;
     StreamingDigests digests_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "download/DownloadCodes.h"
-#include "download/ReadPace.h"
 #include "download/TransferEngine.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
@@ -40,19 +39,6 @@ std::uint64_t FileSize64(HANDLE file) {
     return ::GetFileSizeEx(file, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
 }
 
-// Microseconds on a steady clock, for the pace of the reads.
-std::uint64_t NowMicros() {
-    static const std::uint64_t frequency = [] {
-        LARGE_INTEGER f{};
-        ::QueryPerformanceFrequency(&f);
-        return f.QuadPart > 0 ? static_cast<std::uint64_t>(f.QuadPart) : 1;
-    }();
-    LARGE_INTEGER now{};
-    ::QueryPerformanceCounter(&now);
-    const std::uint64_t ticks = static_cast<std::uint64_t>(now.QuadPart);
-    return ticks / frequency * 1000000 + ticks % frequency * 1000000 / frequency;
-}
-
 }  // namespace
 
 std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
@@ -76,10 +62,6 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
 
     buffer_.resize(kBufferSize);
     bool gotBytes = false;  // since the last (re)connection
-    // The pace of the last read on this connection (see NextReadSize).
-    DWORD lastRead = 0;
-    std::uint64_t lastMicros = 0;
-    std::uint64_t lastEnd = NowMicros();
     for (;;) {
         DWORD available = 0;
         result = async_.RunData(async_kind::QueryDataAvailable, available, [&](DWORD* count) {
@@ -87,18 +69,14 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         });
         DWORD read = 0;
         if (result == 0 && available > 0) {
-            // More than announced when the link keeps up: Wine never announces more than 8 KiB,
-            // and a data-available call and a read per 8 KiB cap a fast link.
-            const DWORD wanted = NextReadSize(available, lastRead, lastMicros, kBufferSize);
+            const DWORD wanted = std::min<DWORD>(available, kBufferSize);
             result = async_.RunData(async_kind::ReadData, read, [&](DWORD* count) {
                 return WinInet().InternetReadFile(handle_.get(), buffer_.data(), wanted, count);
             });
-            // An abandoned read may still fill its buffer: it keeps that one (leaked on purpose).
-            if (async_.Abandoned() && result == inet_error::Timeout) {
-                static_cast<void>(new std::vector<char>(std::move(buffer_)));
-                buffer_.assign(kBufferSize, 0);
-            }
+            if (async_.Abandoned() && result == inet_error::Timeout) LeaveBufferToAbandonedRead();
         }
+        std::uint32_t drained = 0;
+        if (result == 0 && read > 0 && read < kBufferSize && source.drainable) drained = DrainArrived(read);
         if (result == 0 && read > 0) {
             // Asked of the file itself, so that whatever moved the position (a restart from zero,
             // a truncation) is seen by the digests.
@@ -108,16 +86,14 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
                 return Fail(nullptr, ::GetLastError());
             if (digests_.Requested()) digests_.Follow(partial.get(), offset, buffer_.data(), read);
             gotBytes = true;
-            const std::uint64_t now = NowMicros();
-            lastMicros = now - lastEnd;
-            lastEnd = now;
-            lastRead = read;
+            if (async_.Abandoned() && drained == inet_error::Timeout) LeaveBufferToAbandonedRead();
             if (sink_) {
                 sink_->OnProgress(read);
                 while (sink_->IsPaused() && !sink_->IsCancelRequested()) ::Sleep(kPauseSliceMs);
                 if (sink_->IsCancelRequested()) return download_code::Cancelled;
             }
-            continue;
+            if (drained == 0) continue;
+            result = drained;
         }
 
         std::uint32_t cause = result;
@@ -134,9 +110,42 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         result = Reconnect(partial, source);
         if (result != 0) return Fail(nullptr, result);
         gotBytes = false;
-        lastRead = 0;
-        lastEnd = NowMicros();
     }
+}
+
+std::uint32_t TransferEngine::DrainArrived(DWORD& read) {
+    const WinInetLibrary& api = WinInet();
+    if (!api.InternetReadFileExA) return 0;
+    // Wine announces at most the 8 KiB of its own buffer. A read that does not wait takes what
+    // has arrived beyond it, straight from the connection, and never holds a byte back: a read
+    // that waited for a full buffer would lose what it had gathered when the link stalls.
+    if (!drainBuffers_) drainBuffers_ = std::make_unique<INTERNET_BUFFERSA>();
+    INTERNET_BUFFERSA& buffers = *drainBuffers_;
+    const DWORD room = kBufferSize - read;
+    buffers = INTERNET_BUFFERSA{};
+    buffers.dwStructSize = sizeof buffers;
+    buffers.lpvBuffer = buffer_.data() + read;
+    buffers.dwBufferLength = room;
+    DWORD more = 0;
+    const std::uint32_t result = async_.RunData(async_kind::ReadData, more, [&](DWORD* count) {
+        if (!api.InternetReadFileExA(handle_.get(), &buffers, IRF_NO_WAIT, async_.context())) return FALSE;
+        *count = buffers.dwBufferLength;
+        return TRUE;
+    });
+    if (result != 0) return result;
+    // With nothing there yet, Wine completes the read later without touching the buffer (it only
+    // refills its own); a count written meanwhile belongs to bytes that did land.
+    if (!async_.CompletedSynchronously()) more = buffers.dwBufferLength != room ? buffers.dwBufferLength : 0;
+    read += std::min(more, room);
+    return 0;
+}
+
+void TransferEngine::LeaveBufferToAbandonedRead() {
+    // An abandoned read may still write into its buffer and its count: it keeps both (leaked on
+    // purpose).
+    static_cast<void>(new std::vector<char>(std::move(buffer_)));
+    buffer_.assign(kBufferSize, 0);
+    static_cast<void>(drainBuffers_.release());
 }
 
 std::uint32_t TransferEngine::Reconnect(FileHandle& partial, Source& source) {

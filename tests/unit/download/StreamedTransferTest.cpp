@@ -1,39 +1,17 @@
-// The read size of the reading loop, and the digests a transfer computes while it writes,
-// against the digests of the finished file, over the test servers: fresh, resumed from a
-// partial file, started again from zero and reconnected after a reset.
+// The digests a transfer computes while it writes, against the digests of the finished file,
+// over the test servers: fresh, resumed from a partial file, started again from zero and
+// reconnected after a reset or a short body; and reads that take more than Wine announces.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "download/ContentDigest.h"
-#include "download/ReadPace.h"
 #include "download/TransferEngine.h"
 #include "support/TestServers.h"
 #include "support/TestSupport.h"
 #include "unit/download/RecordingSink.h"
-
-TEST(ReadPace, ReadsFollowTheLinkWithinTheAnnouncedAmountAndTheBuffer) {
-    const struct {
-        const char* name;
-        std::uint32_t announced, lastRead;
-        std::uint64_t lastMicros;
-        std::uint32_t expected;
-    } cases[] = {
-        {"first read of a connection", 8192, 0, 0, 8192},
-        {"fast link: at most twice the last read", 8192, 8192, 100, 16384},
-        {"fast link: the whole buffer", 8192, 51200, 1000, 51200},
-        {"a 40 MB/s link", 8192, 51200, 1300, 51200},
-        // 100 KB/s: what arrives in about 100 ms.
-        {"a slow link", 8192, 20000, 200000, 10000},
-        {"a slower one: never less than announced", 8192, 8192, 1000000, 8192},
-        {"announced more than the buffer", 65536, 0, 0, 51200},
-        {"no time measured", 100, 4000, 0, 8000},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(NextReadSize(c.announced, c.lastRead, c.lastMicros, 51200), c.expected);
-    }
-}
 
 namespace {
 
@@ -84,10 +62,17 @@ TEST_F(StreamedTransferTest, TheDigestsOfTheBytesWrittenAreThoseOfTheFinishedFil
         EXPECT_EQ(ComputeFileDigest(destination_, DigestKind::Sha256), sha256);
         DeleteFileW(destination_.c_str());
     }
-    // Only what is asked for is computed.
-    TransferEngine engine(nullptr);
+    // Only what is asked for is computed. Wine announces at most 8 KiB at a time; what has
+    // arrived beyond that is read too, so some reports are larger.
+    test::RecordingSink sink;
+    TransferEngine engine(&sink);
     engine.SetDigests(false, true);
     ASSERT_EQ(engine.DownloadUrl(servers_.HttpUrl(L"/big.bin"), destination_), 0u);
     EXPECT_EQ(engine.streamedDigests().md5, L"");
     EXPECT_EQ(engine.streamedDigests().sha256, sha256);
+    EXPECT_EQ(sink.progress, 300000u);
+    std::uint32_t largest = 0;
+    for (std::uint32_t bytes : sink.reports) largest = std::max(largest, bytes);
+    EXPECT_GT(largest, 8192u);
+    EXPECT_LE(largest, 51200u);
 }
