@@ -12,10 +12,11 @@ wine_exec="$build/wine-exec"
 emit() { printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$@"; }
 
 # Median wall time in seconds of a command over $runs runs (one warm-up run first); the
-# command of $prepare, when set, runs before each of them. Paths hold no blanks.
+# command of $prepare, when set, runs before each of them; with $ignore_exit set, a command's
+# exit code does not fail the measurement. Paths hold no blanks.
 median_seconds() {
     json=$(mktemp)
-    set -- --style none --runs "$runs" --warmup 1 --shell none --export-json "$json" ${prepare:+--prepare "$prepare"} -- "$*"
+    set -- --style none --runs "$runs" --warmup 1 --shell none --export-json "$json" ${prepare:+--prepare "$prepare"} ${ignore_exit:+--ignore-failure} -- "$*"
     hyperfine "$@" >/dev/null 2>&1 || { rm -f "$json"; echo "failed"; return 0; }
     jq -r '.results[0].median' "$json"
     rm -f "$json"

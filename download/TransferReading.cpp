@@ -62,21 +62,34 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
 
     buffer_.resize(kBufferSize);
     bool gotBytes = false;  // since the last (re)connection
+    // The last read that did not wait found bytes: the next one starts that way too, which on a
+    // fast link is one call per buffer.
+    bool drainFirst = false;
     for (;;) {
-        DWORD available = 0;
-        result = async_.RunData(async_kind::QueryDataAvailable, available, [&](DWORD* count) {
-            return WinInet().InternetQueryDataAvailable(handle_.get(), count, 0, 0);
-        });
         DWORD read = 0;
-        if (result == 0 && available > 0) {
-            const DWORD wanted = std::min<DWORD>(available, kBufferSize);
-            result = async_.RunData(async_kind::ReadData, read, [&](DWORD* count) {
-                return WinInet().InternetReadFile(handle_.get(), buffer_.data(), wanted, count);
-            });
-            if (async_.Abandoned() && result == inet_error::Timeout) LeaveBufferToAbandonedRead();
-        }
         std::uint32_t drained = 0;
-        if (result == 0 && read > 0 && read < kBufferSize && source.drainable) drained = DrainArrived(read);
+        result = 0;
+        if (drainFirst) {
+            drained = DrainArrived(read);
+            drainFirst = drained == 0 && read > 0;
+        }
+        if (read == 0 && drained == 0) {
+            DWORD available = 0;
+            result = async_.RunData(async_kind::QueryDataAvailable, available, [&](DWORD* count) {
+                return WinInet().InternetQueryDataAvailable(handle_.get(), count, 0, 0);
+            });
+            if (result == 0 && available > 0) {
+                const DWORD wanted = std::min<DWORD>(available, kBufferSize);
+                result = async_.RunData(async_kind::ReadData, read, [&](DWORD* count) {
+                    return WinInet().InternetReadFile(handle_.get(), buffer_.data(), wanted, count);
+                });
+                if (async_.Abandoned() && result == inet_error::Timeout) LeaveBufferToAbandonedRead();
+            }
+            if (result == 0 && read > 0 && read < kBufferSize && source.drainable) {
+                drained = DrainArrived(read);
+                drainFirst = drained == 0;
+            }
+        }
         if (result == 0 && read > 0) {
             // Asked of the file itself, so that whatever moved the position (a restart from zero,
             // a truncation) is seen by the digests.
@@ -86,13 +99,15 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
                 return Fail(nullptr, ::GetLastError());
             if (digests_.Requested()) digests_.Follow(partial.get(), offset, buffer_.data(), read);
             gotBytes = true;
-            if (async_.Abandoned() && drained == inet_error::Timeout) LeaveBufferToAbandonedRead();
             if (sink_) {
                 sink_->OnProgress(read);
                 while (sink_->IsPaused() && !sink_->IsCancelRequested()) ::Sleep(kPauseSliceMs);
                 if (sink_->IsCancelRequested()) return download_code::Cancelled;
             }
             if (drained == 0) continue;
+        }
+        if (drained != 0) {
+            if (async_.Abandoned() && drained == inet_error::Timeout) LeaveBufferToAbandonedRead();
             result = drained;
         }
 
@@ -110,12 +125,13 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         result = Reconnect(partial, source);
         if (result != 0) return Fail(nullptr, result);
         gotBytes = false;
+        drainFirst = false;
     }
 }
 
 std::uint32_t TransferEngine::DrainArrived(DWORD& read) {
     const WinInetLibrary& api = WinInet();
-    if (!api.InternetReadFileExA) return 0;
+    if (!api.InternetReadFileExA || read >= kBufferSize) return 0;
     // Wine announces at most the 8 KiB of its own buffer. A read that does not wait takes what
     // has arrived beyond it, straight from the connection, and never holds a byte back: a read
     // that waited for a full buffer would lose what it had gathered when the link stalls.
