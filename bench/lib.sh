@@ -43,6 +43,9 @@ throughput_row() {  # name chainer_text reference_text chainer_seconds reference
         printf "%s\t%s\t%s\t%.2fx\t>= %sx\t%s\n", n, c, r, ratio, lim, (ratio >= lim ? "met" : "missed") }'
 }
 
+# Filters a row into one printed for information: its ratio stays, without aim or verdict.
+info_only() { awk -F'\t' 'BEGIN { OFS = "\t" } { $5 = "-"; $6 = "-"; print }'; }
+
 # Runs a Windows program of the bench build in the bench prefix; its output on stdout.
 win() { "$wine_exec" "$@"; }
 

@@ -23,7 +23,7 @@ c=$(median_seconds "$wine_exec" "$on/setup.exe")
 prepare=""
 r=$(median_seconds "$wine_exec" "$off/setup.exe")
 time_row "logging, whole run, 1,000 (information)" "$(fmt_seconds "$c") log on" "$(fmt_seconds "$r") log off" "$c" "$r" 1.3 |
-    awk -F'\t' 'BEGIN { OFS = "\t" } { $5 = "-"; $6 = "-"; print }'
+    info_only
 
 # The log of the last run: its lines and their mean length in bytes.
 lines=$(tr -d '\0' <"$on/setup.log" | wc -l)
@@ -31,9 +31,12 @@ bytes=$(stat -c %s "$on/setup.log")
 if [ "$lines" -gt 0 ] && [ "$c" != failed ] && [ "$r" != failed ]; then
     per_line=$(awk -v c="$c" -v r="$r" -v n="$lines" 'BEGIN { printf "%.2f", (c - r) * 1e6 / n }')
     length=$((bytes / lines))
-    ref=$(win "$build/FlushedLines.exe" "$(winpath "$work/flushed.log")" "$lines" "$length" | field per_line_us)
+    flushed=$(win "$build/FlushedLines.exe" "$(winpath "$work/flushed.log")" "$lines" "$length")
+    ref=$(echo "$flushed" | field per_line_us)
+    locked=$(echo "$flushed" | field locked_per_line_us)
     [ -n "$ref" ] || ref=failed
-    time_row "logging, per line" "$per_line µs a line ($lines lines)" "$ref µs WriteFile + FlushFileBuffers" \
+    time_row "logging, per line" "$per_line us a line ($lines lines)" \
+        "$ref us WriteFile + FlushFileBuffers (with the append lock $locked us)" \
         "$per_line" "$ref" 1.3
 else
     emit "logging, per line" "failed" "-" "-" "<= 1.3x" "failed"
