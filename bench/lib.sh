@@ -12,10 +12,11 @@ wine_exec="$build/wine-exec"
 emit() { printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$@"; }
 
 # Median wall time in seconds of a command over $runs runs (one warm-up run first); the
-# command of $prepare, when set, runs before each of them. Paths hold no blanks.
+# command of $prepare, when set, runs before each of them; with $ignore_exit set, a command's
+# exit code does not fail the measurement. Paths hold no blanks.
 median_seconds() {
     json=$(mktemp)
-    set -- --style none --runs "$runs" --warmup 1 --shell none --export-json "$json" ${prepare:+--prepare "$prepare"} -- "$*"
+    set -- --style none --runs "$runs" --warmup 1 --shell none --export-json "$json" ${prepare:+--prepare "$prepare"} ${ignore_exit:+--ignore-failure} -- "$*"
     hyperfine "$@" >/dev/null 2>&1 || { rm -f "$json"; echo "failed"; return 0; }
     jq -r '.results[0].median' "$json"
     rm -f "$json"
@@ -41,6 +42,9 @@ throughput_row() {  # name chainer_text reference_text chainer_seconds reference
         ratio = rv / cv
         printf "%s\t%s\t%s\t%.2fx\t>= %sx\t%s\n", n, c, r, ratio, lim, (ratio >= lim ? "met" : "missed") }'
 }
+
+# Filters a row into one printed for information: its ratio stays, without aim or verdict.
+info_only() { awk -F'\t' 'BEGIN { OFS = "\t" } { $5 = "-"; $6 = "-"; print }'; }
 
 # Runs a Windows program of the bench build in the bench prefix; its output on stdout.
 win() { "$wine_exec" "$@"; }

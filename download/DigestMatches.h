@@ -1,7 +1,8 @@
 #pragma once
 #include "platform/core/WString.h"
 
-// The computed digest (32 lower-case hexadecimal characters) against the configured MD5 text:
-// A to F in the configured text count as a to f, nothing else is changed, characters after the
-// 32nd are not looked at, and a shorter text never matches.
+// The computed digest (lower-case hexadecimal: 32 characters for MD5, 64 for SHA-256) against
+// the configured text: A to F in the configured text count as a to f, nothing else is changed,
+// characters after the computed digest's length are not looked at, and a shorter text (or an
+// empty computed digest) never matches.
 bool DigestMatches(const WString& computed, const WString& configured);

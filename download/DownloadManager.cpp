@@ -7,7 +7,7 @@
 #include "download/DigestMatches.h"
 #include "download/DownloadCodes.h"
 #include "download/DownloadLocation.h"
-#include "download/Md5.h"
+#include "download/ContentDigest.h"
 #include "download/TransferEngine.h"
 #include "download/UrlParts.h"
 #include "platform/core/FormatText.h"
@@ -28,6 +28,18 @@ constexpr std::int32_t kStatusKind = 9;
 WString PresentFilePath(const WString& downloadFolder, const Prerequisite& prereq) {
     if (IsFileUrl(prereq.Location)) return FileUrlPath(prereq.Location);
     return LocalPathFor(downloadFolder, prereq.Location, prereq.Folder);
+}
+
+// The transfer's digest when the file on disk is still the one it wrote (a rename keeps its
+// stamp), else the digest read from disk.
+WString DigestOf(const DownloadItem& item, DigestKind kind) {
+    const WString& streamed = item.streamed.Of(kind);
+    if (!streamed.empty() && item.streamed.file.valid) {
+        FileHandle file(::CreateFileW(ToExtendedPath(item.localPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file && StampOf(file.get()) == item.streamed.file) return streamed;
+    }
+    return ComputeFileDigest(item.localPath, kind);
 }
 
 }  // namespace
@@ -117,14 +129,15 @@ bool DownloadManager::IsAccepted(const DownloadItem& item) {
     std::uint64_t size = 0;
     if (!hold.Size(&size)) return false;
     if (item.exactSize != 0 && size != static_cast<std::uint64_t>(item.exactSize)) return false;
-    if (prereq.MD5.empty()) {
+    if (prereq.MD5.empty() && prereq.SHA256.empty()) {
         // Nothing vouches for a file that came over plain HTTP or FTP: anybody on the way could
         // have replaced it, and it is about to be run.
         if (IsUnauthenticatedUrl(item.url)) return false;
     } else {
-        // Read through the path: the hold lets readers in and keeps every writer out.
-        const WString digest = ComputeFileMd5(item.localPath);
-        if (digest.empty() || !DigestMatches(digest, prereq.MD5)) return false;
+        // Every digest given must match; a file read from disk is read through the path, which
+        // the hold lets readers in to and keeps every writer out of.
+        if (!prereq.MD5.empty() && !DigestMatches(DigestOf(item, DigestKind::Md5), prereq.MD5)) return false;
+        if (!prereq.SHA256.empty() && !DigestMatches(DigestOf(item, DigestKind::Sha256), prereq.SHA256)) return false;
     }
     ReleaseHold(index);
     holds_.push_back(HeldFile{index, item.localPath, std::move(hold)});
@@ -176,9 +189,10 @@ std::int32_t DownloadManager::Download(std::size_t index) {
     CreateDirectories(item.localPath, false, &createdFolders_);
     if (item.exactSize != 0) engine.SetExpectedSize(static_cast<std::uint64_t>(item.exactSize));
     const Prerequisite& prereq = session_.config().PrerequisiteAt(static_cast<std::size_t>(item.prerequisiteIndex));
-    engine.SetDigestChecked(!prereq.MD5.empty() || !prereq.SHA256.empty());
+    engine.SetDigests(!prereq.MD5.empty(), !prereq.SHA256.empty());
     lastResult_ = engine.DownloadUrl(item.url, item.localPath);
     item.isResource = engine.ReceivedResource();
+    item.streamed = engine.streamedDigests();
     if (lastResult_ != 0) return kDownloadFailed;
     item.status = 0;
     return 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "download/StreamingDigests.h"
 #include "platform/core/WString.h"
 #include "sys/FileHold.h"
 
@@ -19,6 +20,7 @@ struct DownloadItem {
     std::int32_t prerequisiteIndex = 0;
     WString folder;                 // the prerequisite's Folder
     bool isResource = false;        // the transfer brought the resource, not a page of another status
+    StreamedDigests streamed;       // what the transfer computed while writing the file
 };
 
 // Results of the download phase.

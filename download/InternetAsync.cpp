@@ -211,7 +211,6 @@ void InternetAsync::Begin(std::int32_t kind) {
     s.completed.store(false);
     s.dataCount = 0;
     if (kind == async_kind::SendRequest) s.redirects = 0;
-    ::ResetEvent(s.requestCompleteEvent.get());
     StateLock lock;
     s.inFlight = true;
 }
@@ -225,7 +224,6 @@ void InternetAsync::CompletedAtOnce(HINTERNET opened) {
     }
     s.completedAtOnce = true;
     s.completed.store(true);
-    ::SetEvent(s.requestCompleteEvent.get());
 }
 
 std::uint32_t InternetAsync::Wait(DWORD callError) {
@@ -238,6 +236,9 @@ std::uint32_t InternetAsync::Wait(DWORD callError) {
     const bool dataOperation =
         s.pendingOperation == async_kind::ReadData || s.pendingOperation == async_kind::QueryDataAvailable;
     DWORD waitingSince = ::GetTickCount();
+    // Reset only here: an operation that completes at once costs no event call (two Wine
+    // server round trips). A notice that came before the reset has set `completed` already.
+    ::ResetEvent(s.requestCompleteEvent.get());
     std::uint32_t givenUp = 0;
     while (!s.completed.load()) {
         if (sink_ && sink_->IsCancelRequested()) {

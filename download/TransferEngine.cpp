@@ -56,6 +56,7 @@ std::uint32_t TransferEngine::DownloadAny(const std::vector<WString>& urls, cons
     restartedFromZero_ = false;
     reconnectAllowed_ = true;
     fruitlessReconnects_ = 0;
+    digests_.Request(wantMd5_, wantSha256_);
     if (urls_.empty()) return Fail(nullptr, inet_error::UnrecognizedScheme);
     for (const WString& url : urls_) {
         UrlParts parts;
@@ -155,6 +156,7 @@ std::uint32_t TransferEngine::OpenResource(const WString& url, Source& source) {
         case url_scheme::Http:
         case url_scheme::Https: {
             source.kind = SourceKind::Network;
+            source.drainable = true;
             HttpOffer offer{source.resumeOffset, 0, source.validator, false};
             result = RunHttpRequest(exchange, session_.get(), url, parts, offer);
             source.resumeOffset = offer.resumeOffset;
@@ -164,8 +166,10 @@ std::uint32_t TransferEngine::OpenResource(const WString& url, Source& source) {
             return result;
         }
         case url_scheme::Ftp:
+            // Wine's FTP reads wait until the whole buffer is filled.
             source.kind = SourceKind::Network;
             source.validator.clear();
+            source.drainable = false;
             return StartFtpTransfer(exchange, session_.get(), url, parts, source.resumeOffset, source.total);
         case url_scheme::File:
             source.kind = SourceKind::LocalFile;

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "download/InternetAsync.h"
+#include "download/StreamingDigests.h"
 #include "download/UrlParts.h"
 #include "download/WinInetLibrary.h"
 #include "platform/core/UniqueHandle.h"
@@ -25,9 +27,15 @@ public:
 
     // 0 = unknown; otherwise a source that announces another size is refused (0xE0000023).
     void SetExpectedSize(std::uint64_t size) { expectedSize_ = size; }
-    // A digest will check the file: a partial file that nothing else vouches for may be
-    // continued then.
-    void SetDigestChecked(bool checked) { digestChecked_ = checked; }
+    // Digests to compute of the bytes as they are written (none unless set); after a transfer
+    // of a network source they are in streamedDigests, else empty there. A digest that will
+    // check the file also lets a partial file that nothing else vouches for be continued.
+    void SetDigests(bool md5, bool sha256) {
+        wantMd5_ = md5;
+        wantSha256_ = sha256;
+        digestChecked_ = md5 || sha256;
+    }
+    const StreamedDigests& streamedDigests() const { return digests_.results(); }
     // The least number of extra connection attempts (6 unless set).
     void SetRetryCount(std::int32_t count) { retryCount_ = count; }
 
@@ -46,6 +54,7 @@ private:
         std::uint64_t resumeOffset = 0;
         std::uint64_t total = 0;
         SourceKind kind = SourceKind::Network;
+        bool drainable = false;  // HTTP(S): reads that do not wait take what has arrived
         WString localPath;  // file sources
         // In: what the partial file came from; out: what the response says it is (HTTP).
         WString validator;
@@ -70,6 +79,9 @@ private:
     // removed with it.
     WString ReadValidator() const;
     void KeepValidator(const WString& validator) const;
+    // Adds to the buffer, after `read` bytes, what has arrived without waiting for more.
+    std::uint32_t DrainArrived(DWORD& read);
+    void LeaveBufferToAbandonedRead();
     // A file source copied into the partial file (FileTransfer.cpp).
     std::uint32_t CopyLocalFile(const Source& source);
 
@@ -94,4 +106,8 @@ private:
     // cannot keep the transfer reconnecting for ever.
     std::int32_t fruitlessReconnects_ = 0;
     std::vector<char> buffer_;
+    std::unique_ptr<INTERNET_BUFFERSA> drainBuffers_;  // lives as long as a pending read may use it
+    bool wantMd5_ = false;
+    bool wantSha256_ = false;
+    StreamingDigests digests_;
 };

@@ -30,6 +30,12 @@ std::uint64_t PartialSize(HANDLE file) {
     return ::GetFileSizeEx(file, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
 }
 
+std::uint64_t FilePosition(HANDLE file) {
+    LARGE_INTEGER zero{};
+    LARGE_INTEGER position{};
+    return ::SetFilePointerEx(file, zero, &position, FILE_CURRENT) ? static_cast<std::uint64_t>(position.QuadPart) : 0;
+}
+
 }  // namespace
 
 std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
@@ -58,37 +64,54 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
 
     buffer_.resize(kBufferSize);
     bool gotBytes = false;  // since the last (re)connection
+    // The last read that did not wait found bytes: the next one starts that way too, which on a
+    // fast link is one call per buffer.
+    bool drainFirst = false;
     for (;;) {
-        DWORD available = 0;
-        result = async_.RunData(async_kind::QueryDataAvailable, available, [&](DWORD* count) {
-            return WinInet().InternetQueryDataAvailable(handle_.get(), count, 0, 0);
-        });
         DWORD read = 0;
-        if (result == 0 && available > 0) {
-            // Never more than was announced: a read of the whole buffer would be far faster
-            // under Wine (it announces at most 8 KiB) but moves where a resume starts after a
-            // reset and changes the progress reports.
-            const DWORD wanted = std::min<DWORD>(available, kBufferSize);
-            result = async_.RunData(async_kind::ReadData, read, [&](DWORD* count) {
-                return WinInet().InternetReadFile(handle_.get(), buffer_.data(), wanted, count);
+        std::uint32_t drained = 0;
+        result = 0;
+        if (drainFirst) {
+            drained = DrainArrived(read);
+            drainFirst = drained == 0 && read > 0;
+        }
+        if (read == 0 && drained == 0) {
+            DWORD available = 0;
+            result = async_.RunData(async_kind::QueryDataAvailable, available, [&](DWORD* count) {
+                return WinInet().InternetQueryDataAvailable(handle_.get(), count, 0, 0);
             });
-            // A read given up (stalled or cancelled) may still fill its buffer: it keeps that one.
-            if (async_.Abandoned()) {
-                async_.KeepUntilDone(std::move(buffer_));
-                buffer_.assign(kBufferSize, 0);
+            if (result == 0 && available > 0) {
+                const DWORD wanted = std::min<DWORD>(available, kBufferSize);
+                result = async_.RunData(async_kind::ReadData, read, [&](DWORD* count) {
+                    return WinInet().InternetReadFile(handle_.get(), buffer_.data(), wanted, count);
+                });
+                // A read given up (stalled or cancelled) may still fill its buffer: it keeps that one.
+                if (async_.Abandoned()) LeaveBufferToAbandonedRead();
+            }
+            if (result == 0 && read > 0 && read < kBufferSize && source.drainable) {
+                drained = DrainArrived(read);
+                drainFirst = drained == 0;
             }
         }
         if (result == 0 && read > 0) {
+            // Asked of the file itself, so that whatever moved the position (a restart from zero,
+            // a truncation) is seen by the digests.
+            const std::uint64_t offset = digests_.Requested() ? FilePosition(partial.get()) : 0;
             DWORD written = 0;
             if (!::WriteFile(partial.get(), buffer_.data(), read, &written, nullptr) || written != read)
                 return Fail(nullptr, ::GetLastError());
+            if (digests_.Requested()) digests_.Follow(partial.get(), offset, buffer_.data(), read);
             gotBytes = true;
             if (sink_) {
                 sink_->OnProgress(read);
                 while (sink_->IsPaused() && !sink_->IsCancelRequested()) ::Sleep(kPauseSliceMs);
                 if (sink_->IsCancelRequested()) return download_code::Cancelled;
             }
-            continue;
+            if (drained == 0) continue;
+        }
+        if (drained != 0) {
+            if (async_.Abandoned()) LeaveBufferToAbandonedRead();
+            result = drained;
         }
 
         std::uint32_t cause = result;
@@ -105,7 +128,44 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         result = Reconnect(partial, source);
         if (result != 0) return Fail(nullptr, result);
         gotBytes = false;
+        drainFirst = false;
     }
+}
+
+std::uint32_t TransferEngine::DrainArrived(DWORD& read) {
+    const WinInetLibrary& api = WinInet();
+    if (!api.InternetReadFileExA || read >= kBufferSize) return 0;
+    // Wine announces at most the 8 KiB of its own buffer. A read that does not wait takes what
+    // has arrived beyond it, straight from the connection, and never holds a byte back: a read
+    // that waited for a full buffer would lose what it had gathered when the link stalls.
+    if (!drainBuffers_) drainBuffers_ = std::make_unique<INTERNET_BUFFERSA>();
+    INTERNET_BUFFERSA& buffers = *drainBuffers_;
+    const DWORD room = kBufferSize - read;
+    buffers = INTERNET_BUFFERSA{};
+    buffers.dwStructSize = sizeof buffers;
+    buffers.lpvBuffer = buffer_.data() + read;
+    buffers.dwBufferLength = room;
+    DWORD more = 0;
+    const std::uint32_t result = async_.RunData(async_kind::ReadData, more, [&](DWORD* count) {
+        if (!api.InternetReadFileExA(handle_.get(), &buffers, IRF_NO_WAIT, async_.context())) return FALSE;
+        *count = buffers.dwBufferLength;
+        return TRUE;
+    });
+    if (result != 0) return result;
+    // With nothing there yet, Wine completes the read later without touching the buffer (it only
+    // refills its own); a count written meanwhile belongs to bytes that did land.
+    if (!async_.CompletedSynchronously()) more = buffers.dwBufferLength != room ? buffers.dwBufferLength : 0;
+    read += std::min(more, room);
+    return 0;
+}
+
+void TransferEngine::LeaveBufferToAbandonedRead() {
+    // A read given up may still write into its buffer: the operation's block keeps it until
+    // WinINet is done with it. The few bytes of the no-wait read's description are left to it
+    // for good.
+    async_.KeepUntilDone(std::move(buffer_));
+    buffer_.assign(kBufferSize, 0);
+    static_cast<void>(drainBuffers_.release());
 }
 
 std::uint32_t TransferEngine::Reconnect(FileHandle& partial, Source& source) {
@@ -159,6 +219,7 @@ void TransferEngine::KeepValidator(const WString& validator) const {
 }
 
 std::uint32_t TransferEngine::FinishFile(FileHandle& partial) {
+    if (partial && digests_.Requested()) digests_.Complete(partial.get(), PartialSize(partial.get()));
     partial.reset();
     const WString destination = ToExtendedPath(destinationPath_);
     const WString partialPath = ToExtendedPath(partialPath_);

@@ -25,6 +25,7 @@ WinInetLibrary Load() {
     api.FtpCommandW = library.Get<decltype(api.FtpCommandW)>("FtpCommandW");
     api.FtpOpenFileW = library.Get<decltype(api.FtpOpenFileW)>("FtpOpenFileW");
     api.FtpGetFileSize = library.Get<decltype(api.FtpGetFileSize)>("FtpGetFileSize");
+    api.InternetReadFileExA = library.Get<decltype(api.InternetReadFileExA)>("InternetReadFileExA");
     api.complete = api.InternetOpenW && api.InternetSetStatusCallbackW && api.InternetConnectW &&
                    api.HttpOpenRequestW && api.HttpSendRequestW && api.HttpQueryInfoW &&
                    api.InternetQueryDataAvailable && api.InternetReadFile && api.InternetCloseHandle &&

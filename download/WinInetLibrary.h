@@ -21,6 +21,8 @@ struct WinInetLibrary {
     decltype(&::FtpCommandW) FtpCommandW = nullptr;
     decltype(&::FtpOpenFileW) FtpOpenFileW = nullptr;
     decltype(&::FtpGetFileSize) FtpGetFileSize = nullptr;
+    // Optional: the reading loop falls back to InternetReadFile without it.
+    decltype(&::InternetReadFileExA) InternetReadFileExA = nullptr;
 
     // Every entry above was found.
     bool complete = false;

@@ -95,6 +95,7 @@ for name, size in (("small.bin", 1000), ("big.bin", 300000)):
     truncate -s 2500000 "$dir/www/big-installer.exe"
     : >"$dir/www/empty.bin"
     (cd "$dir/www" && md5sum small.bin big.bin installer.exe big-installer.exe >MD5SUMS)
+    (cd "$dir/www" && sha256sum small.bin big.bin installer.exe big-installer.exe >SHA256SUMS)
     # The installers made with makensis (tests/fixtures/nsis), with their MD5 and SHA-256.
     for f in "$build"/fixtures/nsis/*.exe; do
         [ -f "$f" ] || continue

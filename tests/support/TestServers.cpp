@@ -71,6 +71,12 @@ std::wstring ServedMd5(const std::string& name) {
     return std::wstring();
 }
 
+std::wstring ServedSha256(const std::string& name) {
+    for (const std::string& line : LinesContaining(NetFixtureFolder() + L"\\www\\SHA256SUMS", "  " + name))
+        if (line.size() > 66 && line.substr(66) == name) return Utf8ToWide(line.substr(0, 64));
+    return std::wstring();
+}
+
 std::string BodyBytes(size_t start, size_t end) {
     std::string bytes;
     bytes.reserve(end - start);

@@ -34,6 +34,8 @@ struct TestServers {
 std::wstring NetFixtureFolder();
 // The MD5 of a served file in lower case, from the fixture's MD5SUMS.
 std::wstring ServedMd5(const std::string& name);
+// The SHA-256 of a served file in lower case, from the fixture's SHA256SUMS.
+std::wstring ServedSha256(const std::string& name);
 // The bytes the scripted server sends (and the fixture's .bin files hold) from start to end.
 std::string BodyBytes(size_t start, size_t end);
 // Requests the scripted server received whose path contains the text: "<path> <Range or ->".

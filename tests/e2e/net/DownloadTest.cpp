@@ -37,6 +37,7 @@ std::wstring InstallsItself(const std::wstring& name) {
 }
 
 std::wstring InstallerMd5() { return L"MD5=" + test::ServedMd5("installer.exe") + L"\n"; }
+std::wstring InstallerSha256() { return L"SHA256=" + test::ServedSha256("installer.exe") + L"\n"; }
 
 class DownloadTest : public ::testing::Test {
 protected:
@@ -66,6 +67,8 @@ TEST_F(DownloadTest, ADownloadedInstallerIsCheckedInstalledAndRemoved) {
         {"http with md5", servers_.HttpUrl(L"/installer.exe?case=e2e-http"), InstallerMd5()},
         {"https without md5", servers_.HttpsUrl(L"/installer.exe?case=e2e-https"), L""},
         {"http redirected to https", servers_.HttpUrl(L"/to-https/installer.exe?case=e2e-up"), InstallerMd5()},
+        {"https with sha256", servers_.HttpsUrl(L"/installer.exe?case=e2e-sha"), InstallerSha256()},
+        {"http with sha256 alone", servers_.HttpUrl(L"/installer.exe?case=e2e-http-sha"), InstallerSha256()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +159,9 @@ TEST_F(DownloadTest, AFileThatCannotBeTrustedIsNeverInstalled) {
         {"untrusted certificate", servers_.UntrustedUrl(L"/installer.exe"), L"", L"Download failed. Error:12045"},
         {"https redirected to http", servers_.HttpsUrl(L"/to-http/installer.exe"), L"", L"Download failed. Error:12040"},
         {"plain http without md5", servers_.HttpUrl(L"/installer.exe?case=e2e-nomd5"), L"",
+         L"Downloaded file was rejected.(Invalid size or MD5)."},
+        {"https with a wrong sha256", servers_.HttpsUrl(L"/installer.exe?case=e2e-badsha"),
+         InstallerMd5() + L"SHA256=" + test::ServedSha256("big.bin") + L"\n",
          L"Downloaded file was rejected.(Invalid size or MD5)."},
         {"a server that drops every connection", servers_.ScriptedUrl(L"/drop/e2e/installer.exe"), InstallerMd5(),
          L"Downloaded file was rejected.(Invalid size or MD5)."},
