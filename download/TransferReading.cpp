@@ -64,14 +64,16 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
 
     buffer_.resize(kBufferSize);
     bool gotBytes = false;  // since the last (re)connection
-    // The last read that did not wait found bytes: the next one starts that way too, which on a
-    // fast link is one call per buffer.
+    // After a read that found bytes the next one takes what has arrived without waiting; on a
+    // fast link that is one call per buffer.
     bool drainFirst = false;
     for (;;) {
         DWORD read = 0;
         std::uint32_t drained = 0;
         result = 0;
         if (drainFirst) {
+            // Should it wait after all (Wine queues a no-wait read that finds nothing), every
+            // byte read before is on disk already: a stall holds nothing back.
             drained = DrainArrived(read);
             drainFirst = drained == 0 && read > 0;
         }
@@ -88,10 +90,9 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
                 // A read given up (stalled or cancelled) may still fill its buffer: it keeps that one.
                 if (async_.Abandoned()) LeaveBufferToAbandonedRead();
             }
-            if (result == 0 && read > 0 && read < kBufferSize && source.drainable) {
-                drained = DrainArrived(read);
-                drainFirst = drained == 0;
-            }
+            // What arrived beyond the announcement comes with the next read, once these bytes
+            // are written.
+            drainFirst = result == 0 && read > 0 && source.drainable;
         }
         if (result == 0 && read > 0) {
             // Asked of the file itself, so that whatever moved the position (a restart from zero,

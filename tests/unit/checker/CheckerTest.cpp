@@ -245,7 +245,7 @@ std::vector<WarningCase> WarningCases() {
         {"clean-up root with a relative component",
          Edited(L"LogFile=setup.log", nullptr, {L"CleanupFolders=C:\\pkg\\..\\other"}), {}, {"cleanup-root"},
          "nothing counts as lying below this root"},
-        {"odd byte count", CleanLines(), {true, true, true}, {"odd-byte-count"},
+        {"odd byte count", CleanLines(), {.byteOrderMark = true, .crLf = true, .oddByte = true}, {"odd-byte-count"},
          "the file has an odd number of bytes (973); the chainer drops the last byte"},
     };
 }
@@ -411,7 +411,9 @@ TEST(CheckerBadInput, AnyBytesGiveAReport) {
         const auto count = random.Next() % 40;
         for (std::uint64_t i = 0; i < count; ++i) lines.push_back(pieces[random.Next() % std::size(pieces)] +
                                                                   pieces[random.Next() % std::size(pieces)]);
-        inputs.push_back(FileBytes(lines, {random.Next() % 4 != 0, random.Next() % 3 != 0, random.Next() % 5 == 0}));
+        inputs.push_back(FileBytes(lines, {.byteOrderMark = random.Next() % 4 != 0,
+                                           .crLf = random.Next() % 3 != 0,
+                                           .oddByte = random.Next() % 5 == 0}));
         std::string bytes(random.Next() % 200, '\0');
         for (char& b : bytes) b = static_cast<char>(random.Next());
         inputs.push_back(bytes);
