@@ -49,17 +49,7 @@ WString CanonicalPathText(const WString& path) {
     if (extended) text = path.starts_with(L"\\\\?\\UNC\\") ? L"\\\\" + path.substr(8) : path.substr(4);
     for (wchar_t& c : text)
         if (c == L'/') c = L'\\';
-    WString result;
-    size_t start = 0;
-    if (text.starts_with(L"\\\\")) {
-        result = L"\\\\";
-        start = text.find_first_not_of(L'\\');
-        if (start == WString::npos) start = text.size();
-    }
-    for (size_t i = start; i < text.size(); ++i) {
-        if (text[i] == L'\\' && !result.empty() && result.back() == L'\\') continue;
-        result += text[i];
-    }
+    WString result = CollapseRepeatedBackslashes(text);
     if (result.size() > 2 && result.back() == L'\\') result.pop_back();
     return result;
 }

@@ -77,18 +77,7 @@ WString GetTempFolder() {
 WString CleanFolderPath(const WString& path) {
     WString text = FromExtendedPath(path);
     while (!text.empty() && text.back() == L'\\') text.pop_back();
-    WString result;
-    size_t start = 0;
-    if (text.compare(0, 2, L"\\\\") == 0) {
-        result = L"\\\\";
-        start = text.find_first_not_of(L'\\');
-        if (start == WString::npos) start = text.size();
-    }
-    for (size_t i = start; i < text.size(); ++i) {
-        if (text[i] == L'\\' && !result.empty() && result.back() == L'\\') continue;
-        result += text[i];
-    }
-    return result;
+    return CollapseRepeatedBackslashes(text);
 }
 
 WString CachedTempFolder() {

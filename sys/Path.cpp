@@ -112,3 +112,18 @@ WString NormalizePath(const WString& path) {
     }
     return result;
 }
+
+WString CollapseRepeatedBackslashes(const WString& text) {
+    WString result;
+    size_t start = 0;
+    if (text.starts_with(L"\\\\")) {
+        result = L"\\\\";
+        start = text.find_first_not_of(L'\\');
+        if (start == WString::npos) start = text.size();
+    }
+    for (size_t i = start; i < text.size(); ++i) {
+        if (text[i] == L'\\' && !result.empty() && result.back() == L'\\') continue;
+        result += text[i];
+    }
+    return result;
+}

@@ -9,6 +9,8 @@
 // "\\?\" / "\\?\UNC\" in front of a path of 248 characters or more (folder creation's limit).
 WString ToExtendedPath(const WString& path);
 WString FromExtendedPath(const WString& path);
+// Runs of backslashes made one, except the two that open a UNC path.
+WString CollapseRepeatedBackslashes(const WString& text);
 bool HasExtendedPrefix(const WString& path);
 bool IsUncPath(const WString& path);
 void EnsureTrailingBackslash(WString& text);

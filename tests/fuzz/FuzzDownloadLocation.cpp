@@ -1,5 +1,6 @@
 // Where a download lies: fields are the download folder, the URL and the prerequisite's Folder.
 #include "download/DownloadLocation.h"
+#include "download/UrlParts.h"
 #include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -9,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const WString folder = input.Text();
 
     const WString name = FileNameFromUrl(url);
-    FUZZ_CHECK(url.find(name) != WString::npos);
+    // Taken from the address without its user information, which never becomes a name.
+    FUZZ_CHECK(WithoutUserInfo(url).find(name) != WString::npos);
     const WString path = LocalPathFor(downloadFolder, url, folder);
     FUZZ_CHECK(path.compare(0, downloadFolder.size(), downloadFolder) == 0);
     const std::size_t question = folder.find(L'?');

@@ -25,7 +25,7 @@ struct Encoding {
     bool crLf = true;
     bool oddByte = false;
     bool bigEndian = false;
-    std::wstring lineEnd;  // in place of CR LF (or LF) when given
+    std::wstring lineEnd{};  // in place of CR LF (or LF) when given
 };
 
 std::string FileBytes(const std::vector<std::wstring>& lines, Encoding encoding = {}) {
