@@ -157,15 +157,15 @@ void Logger::Write(const WString& text) {
 
 // One write per line: a line of another process can then come only before or after it, and
 // one flush keeps the log complete up to the last line when the process is killed.
-// created: this process was told that its open made the file. Two processes that open a new
-// file at the same moment are both told so under Wine; only the one that finds it still empty
-// under the lock writes the byte-order mark.
-void Logger::WriteText(const WString& text, bool created) {
+// first: the header of this open. Whoever finds the file still empty under the lock writes the
+// byte-order mark: two processes opening a new file at the same moment are both told they made
+// it under Wine, and the one told it did not may write first.
+void Logger::WriteText(const WString& text, bool first) {
     if (!file_) return;
     const AppendLock appending(file_.get());
     LARGE_INTEGER size{};
     DWORD written = 0;
-    if (created && ::GetFileSizeEx(file_.get(), &size) && size.QuadPart == 0)
+    if (first && ::GetFileSizeEx(file_.get(), &size) && size.QuadPart == 0)
         ::WriteFile(file_.get(), kByteOrderMark, sizeof(wchar_t), &written, nullptr);
     ::WriteFile(file_.get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
     ::FlushFileBuffers(file_.get());
@@ -203,5 +203,5 @@ void Logger::EnsureOpen() {
         return;
     }
     for (const WString& piece : LogHeaderPieces(WindowsVersionInfo::Current(), ReadCpuBrand())) header += piece;
-    WriteText(header, status == ERROR_SUCCESS);  // FF FE first in a file this open made
+    WriteText(header, true);
 }

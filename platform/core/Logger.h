@@ -61,7 +61,7 @@ public:
 
 private:
     void EnsureOpen();
-    void WriteText(const WString& text, bool created = false);
+    void WriteText(const WString& text, bool first = false);
 
     CriticalSection lock_;
     WString logPath_;

@@ -82,8 +82,12 @@ TEST(ProcessExecution, ShellOpenAndWaitTakesExtendedSharePaths) {
     CreateDirectoryW(uncFolder.c_str(), nullptr);
     std::wstring server = L"hproc" + std::to_wstring(GetCurrentProcessId());
     std::wstring serverFolder = uncFolder + L"\\" + server;
-    ASSERT_TRUE(CreateDirectoryW(serverFolder.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW((serverFolder + L"\\share").c_str(), nullptr));
+    // Wine reuses process ids, and an earlier run's server folder can outlive its removal.
+    auto made = [](const std::wstring& folder) {
+        return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    };
+    ASSERT_TRUE(made(serverFolder));
+    ASSERT_TRUE(made(serverFolder + L"\\share"));
     std::wstring source = test::BinaryFolder() + L"\\RecordingInstaller.exe";
     ASSERT_TRUE(CopyFileW(source.c_str(), (serverFolder + L"\\share\\rec.exe").c_str(), FALSE));
     DWORD code = 0;
