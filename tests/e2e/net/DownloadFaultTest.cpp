@@ -58,23 +58,23 @@ struct Fault {
     const char* name;
     std::wstring path;  // on the server; its last segment (or its case= value) names the case
     std::wstring keys;  // MD5 and ExactSize
-    bool killed;        // the first run is killed once its .part holds the bytes sent; a second run follows
-    DWORD exitCode;     // of the (second) run
-    bool installed;
-    bool partKept;
-    bool resumed;       // a later request asked for the rest with a range
+    bool killed = false;  // the first run is killed once its .part holds the bytes sent; a second run follows
+    DWORD exitCode = 0;   // of the (second) run
+    bool installed = false;
+    bool partKept = false;
+    bool resumed = false;  // a later request asked for the rest with a range
     std::wstring line;  // logged by the (second) run
     Server server = Server::Scripted;
     Plant plant = Plant::None;  // a .part left before the run
     std::uint64_t plantSize = 0;
-    std::wstring plantValidator;  // the validator kept beside it (empty: none)
-    std::wstring userInfo;        // written into the address before its host
-    std::wstring host;            // in place of 127.0.0.1
+    std::wstring plantValidator{};  // the validator kept beside it (empty: none)
+    std::wstring userInfo{};        // written into the address before its host
+    std::wstring host{};            // in place of 127.0.0.1
     std::wstring folder = L"fault?installer.exe";
     std::wstring fileName = L"installer.exe";  // what the download is called in dl\fault
     // The Range header of every request in order ("-": none); without it, only the first must
     // have none and a resumed row's last must have one.
-    std::optional<std::vector<std::string>> seen;
+    std::optional<std::vector<std::string>> seen{};
 };
 
 // The Range header a log line of either server ends with.
@@ -295,8 +295,11 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
             TerminateProcess(process, 0xDEAD);
             WaitForSingleObject(process, 10000);
             CloseHandle(process);
-            if (nginx) EXPECT_GE(FileSize(partial), sent);
-            if (!nginx) EXPECT_EQ(FileSize(partial), sent);
+            if (nginx) {
+                EXPECT_GE(FileSize(partial), sent);
+            } else {
+                EXPECT_EQ(FileSize(partial), sent);
+            }
             EXPECT_FALSE(test::Exists(file));
             EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey));
         }
@@ -313,7 +316,9 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
             EXPECT_EQ(line.find(L"S3cretPw"), std::wstring::npos) << test::WideToUtf8(line);
         }
         EXPECT_EQ(launched, fault.installed);
-        if (launched) EXPECT_TRUE(e2e::ContainsInOrder(lines, {L"Launching file:" + file}));
+        if (launched) {
+            EXPECT_TRUE(e2e::ContainsInOrder(lines, {L"Launching file:" + file}));
+        }
         // Installed and removed, refused and deleted, or never complete.
         EXPECT_FALSE(fault.fileName.empty() ? false : test::Exists(file));
         EXPECT_EQ(test::Exists(partial), fault.partKept);

@@ -36,7 +36,8 @@ DWORD WINAPI ThrowBounds(void*) { ThrowHResult(hresult::Bounds); }
 // Taken by name, so that the compiler cannot put its own code in the system's place.
 DWORD WINAPI FaultInSystemDll(void*) {
     using Length = size_t(__cdecl*)(const wchar_t*);
-    auto length = reinterpret_cast<Length>(::GetProcAddress(::GetModuleHandleW(L"msvcrt.dll"), "wcslen"));
+    auto length = reinterpret_cast<Length>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"msvcrt.dll"), "wcslen")));
     return length ? static_cast<DWORD>(length(nullptr)) : 9;
 }
 
@@ -45,6 +46,7 @@ __attribute__((noinline)) int Recurse(int n) {
     volatile char frame[512];
     frame[0] = static_cast<char>(n);
     depth = depth + 1;
+    if (n < 0) return 0;  // never: the stack runs out first
     return Recurse(n + 1) + frame[0];
 }
 DWORD WINAPI Overflow(void*) { return static_cast<DWORD>(Recurse(0)); }

@@ -25,7 +25,8 @@ struct Child {
 
 void StartFaultingProgram(const std::wstring& arguments, Child& child) {
     std::wstring command = L"\"" + test::BinaryFolder() + L"\\FaultingProgram.exe\" " + arguments;
-    STARTUPINFOW startup{sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                  &child.info));
 }
