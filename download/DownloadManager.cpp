@@ -30,15 +30,11 @@ WString PresentFilePath(const WString& downloadFolder, const Prerequisite& prere
     return LocalPathFor(downloadFolder, prereq.Location, prereq.Folder);
 }
 
-// The transfer's digest when the file on disk is still the one it wrote (a rename keeps its
+// The transfer's digest when the held file is still the one it wrote (a rename keeps its
 // stamp), else the digest read from disk.
-WString DigestOf(const DownloadItem& item, DigestKind kind) {
+WString DigestOf(const DownloadItem& item, const FileHold& hold, DigestKind kind) {
     const WString& streamed = item.streamed.Of(kind);
-    if (!streamed.empty() && item.streamed.file.valid) {
-        FileHandle file(::CreateFileW(ToExtendedPath(item.localPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file && StampOf(file.get()) == item.streamed.file) return streamed;
-    }
+    if (!streamed.empty() && item.streamed.file.valid && StampOf(hold.get()) == item.streamed.file) return streamed;
     return ComputeFileDigest(item.localPath, kind);
 }
 
@@ -136,8 +132,9 @@ bool DownloadManager::IsAccepted(const DownloadItem& item) {
     } else {
         // Every digest given must match; a file read from disk is read through the path, which
         // the hold lets readers in to and keeps every writer out of.
-        if (!prereq.MD5.empty() && !DigestMatches(DigestOf(item, DigestKind::Md5), prereq.MD5)) return false;
-        if (!prereq.SHA256.empty() && !DigestMatches(DigestOf(item, DigestKind::Sha256), prereq.SHA256)) return false;
+        if (!prereq.MD5.empty() && !DigestMatches(DigestOf(item, hold, DigestKind::Md5), prereq.MD5)) return false;
+        if (!prereq.SHA256.empty() && !DigestMatches(DigestOf(item, hold, DigestKind::Sha256), prereq.SHA256))
+            return false;
     }
     ReleaseHold(index);
     holds_.push_back(HeldFile{index, item.localPath, std::move(hold)});

@@ -53,10 +53,9 @@ std::uint32_t CheckFileSource(ProgressSink* sink, const WString& url, const UrlP
         result = ConnectShare(slash == WString::npos ? sourcePath : sourcePath.substr(0, slash), parts);
     }
     if (result == 0) {
-        result = GetFileInfo(sourcePath);
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (result == 0 && ::GetFileAttributesExW(ToExtendedPath(sourcePath).c_str(), GetFileExInfoStandard, &data))
-            total = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        FileInfo info;
+        result = GetFileInfo(sourcePath, &info);
+        if (result == 0) total = info.size;
     }
     if (IsLogonRefused(result)) RequestCredentials(sink, url);
     return result;

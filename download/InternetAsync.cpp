@@ -173,15 +173,22 @@ void AsyncState::FetchLastResponseText() {
 InternetAsync::InternetAsync(ProgressSink* sink, const WinInetLibrary& api)
     : sink_(sink), api_(api), state_(new AsyncState(api)) {}
 
-InternetAsync::~InternetAsync() {
+namespace {
+
+// The transfer lets the block go; it lives on for WinINet as long as a notice may still come.
+void LetGo(AsyncState* state) {
     bool unreachable = false;
     {
         StateLock lock;
-        state_->ownerGone = true;
-        unreachable = state_->Unreachable();
+        state->ownerGone = true;
+        unreachable = state->Unreachable();
     }
-    if (unreachable) delete state_;
+    if (unreachable) delete state;
 }
+
+}  // namespace
+
+InternetAsync::~InternetAsync() { LetGo(state_); }
 
 long InternetAsync::LiveStateCount() { return g_liveStates.load(); }
 
@@ -197,13 +204,7 @@ void InternetAsync::Begin(std::int32_t kind) {
         AsyncState* old = state_;
         fresh->watchDowngrade = old->watchDowngrade.load();
         state_ = fresh;
-        bool unreachable = false;
-        {
-            StateLock lock;
-            old->ownerGone = true;
-            unreachable = old->Unreachable();
-        }
-        if (unreachable) delete old;
+        LetGo(old);
     }
     AsyncState& s = *state_;
     s.pendingOperation = kind;

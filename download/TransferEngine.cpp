@@ -125,7 +125,7 @@ std::uint32_t TransferEngine::Transfer() {
     if (expectedSize_ != 0 && source.total != 0 && source.total != expectedSize_)
         return Fail(fileName.c_str(), download_code::SizeContradicted);
     result = source.kind == SourceKind::LocalFile ? CopyLocalFile(source) : ReadIntoFile(source);
-    receivedResource_ = result == 0 && source.isResource;
+    receivedResource_ = result == 0;
     return result;
 }
 

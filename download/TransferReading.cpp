@@ -57,8 +57,7 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
     if (resume) {
         ::SetFilePointerEx(partial.get(), LARGE_INTEGER{}, nullptr, FILE_END);
     } else {
-        // A page of another status is no resource to continue later.
-        KeepValidator(source.isResource ? source.validator : WString());
+        KeepValidator(source.validator);
     }
     if (sink_) sink_->OnProgress(source.resumeOffset);
 

@@ -14,6 +14,8 @@ public:
     static FileHold Take(const WString& path);
 
     bool held() const { return file_.valid(); }
+    // For reading only; the hold keeps it.
+    HANDLE get() const { return file_.get(); }
     explicit operator bool() const { return held(); }
     // False when the size cannot be read.
     bool Size(std::uint64_t* size) const;

@@ -118,7 +118,7 @@ uint32_t GetFileInfo(const WString& path, FileInfo* info) {
     if (!find) return ::GetLastError();
     if (info) {
         info->lastWriteTime = data.ftLastWriteTime;
-        info->size = data.nFileSizeLow;
+        info->size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
     return 0;
 }

@@ -27,7 +27,7 @@ WString MakeTempScriptPath();
 
 struct FileInfo {
     FILETIME lastWriteTime{};
-    uint32_t size = 0;  // low 32 bits of the size
+    uint64_t size = 0;
 };
 
 // 0 and the entry's facts, or an error code: 87 for an empty path, 3 for a relative path

@@ -82,28 +82,33 @@ bool WaitForText(const wchar_t* caption, int id, const wchar_t* expected, DWORD 
     }
 }
 
-// ImageMagick, a Linux program, started from Wine through its Unix path. Wine hands back no
-// usable process handle for a Linux program, so its end is seen by the file appearing: the
-// shell writes a temporary file and renames it when the picture is complete.
-bool Screenshot(const wchar_t* unixPath) {
+// ImageMagick, a Linux program, started from Wine through its Unix path, taking the X window
+// `window` ("root" for the whole screen). Wine hands back no usable process handle for a Linux
+// program, so its end is seen by the file appearing: the shell writes a temporary file and
+// renames it when the picture is complete.
+bool CaptureWithImport(const std::wstring& window, const wchar_t* unixPath) {
     const std::wstring file = unixPath;
     std::wstring windowsPath = L"Z:" + file;
     for (wchar_t& c : windowsPath)
         if (c == L'/') c = L'\\';
     DeleteFileW(windowsPath.c_str());
-    std::wstring commandLine = L"Z:\\bin\\sh -c \"import -window root '" + file + L".part.png' && mv '" + file +
-                               L".part.png' '" + file + L"'\"";
+    std::wstring commandLine = L"Z:\\bin\\sh -c \"import -window " + window + L" '" + file + L".part.png' && mv '" +
+                               file + L".part.png' '" + file + L"'\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
     for (int i = 0; i < 600; ++i) {
         if (GetFileAttributesW(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
         Sleep(100);
     }
     return false;
 }
+
+bool Screenshot(const wchar_t* unixPath) { return CaptureWithImport(L"root", unixPath); }
 
 std::wstring Caption(HWND window) {
     wchar_t caption[512] = L"";
@@ -125,23 +130,7 @@ bool WindowScreenshot(const wchar_t* caption, const wchar_t* unixPath, DWORD tim
     }
     const auto id = reinterpret_cast<UINT_PTR>(GetPropW(dialog, L"__wine_x11_whole_window"));
     if (!id) return false;
-    const std::wstring file = unixPath;
-    std::wstring windowsPath = L"Z:" + file;
-    for (wchar_t& c : windowsPath)
-        if (c == L'/') c = L'\\';
-    DeleteFileW(windowsPath.c_str());
-    std::wstring commandLine = L"Z:\\bin\\sh -c \"import -window " + std::to_wstring(id) + L" '" + file +
-                               L".part.png' && mv '" + file + L".part.png' '" + file + L"'\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    for (int i = 0; i < 600; ++i) {
-        if (GetFileAttributesW(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-        Sleep(100);
-    }
-    return false;
+    return CaptureWithImport(std::to_wstring(id), unixPath);
 }
 
 bool RunCommand(int argc, wchar_t** argv) {
