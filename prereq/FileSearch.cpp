@@ -70,7 +70,7 @@ bool SearchFileInFolder(const WString& folder, std::int32_t depth, const WString
     }
 
     if (depth <= 0) return false;
-    for (const WString& subfolder : SubfolderNames(base))
+    for (const WString& subfolder : SubfolderNames(base, FolderLinks::Skipped))
         if (SearchFileInFolder(base + subfolder, depth - 1, name, range, outcome)) return true;
     return false;
 }

@@ -31,6 +31,39 @@ TempFolder::TempFolder(const std::wstring& hint) {
 
 TempFolder::~TempFolder() { RemoveTree(path_); }
 
+namespace {
+
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// A Linux program run in folder; its end is not seen through its handle, so the caller waits
+// for what it makes or removes.
+bool RunLinuxProgram(const wchar_t* program, std::wstring commandLine, const std::wstring& folder) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                        &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+// Wine removes a Unix symbolic link to a folder neither with RemoveDirectoryW (which looks at
+// the folder it leads to) nor with DeleteFileW: under Wine the link goes with rm.
+void RemoveFolderLink(const std::wstring& link) {
+    if (!UnderWine()) {
+        RemoveDirectoryW(link.c_str());
+        return;
+    }
+    const size_t slash = link.rfind(L'\\');
+    if (!RunLinuxProgram(L"Z:\\bin\\rm", L"rm -f \"" + link.substr(slash + 1) + L"\"", link.substr(0, slash))) return;
+    for (int i = 0; i < 50 && GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+}
+
+}  // namespace
+
 void RemoveTree(const std::wstring& path) {
     // Trees of packages unpacked deep below the test folder reach past 260 characters.
     const std::wstring folder = path.size() >= 200 && path.rfind(L"\\\\", 0) != 0 ? L"\\\\?\\" + path : path;
@@ -41,7 +74,9 @@ void RemoveTree(const std::wstring& path) {
             std::wstring name = data.cFileName;
             if (name == L"." || name == L"..") continue;
             std::wstring child = folder + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                RemoveFolderLink(child);
+            } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(child);
             } else {
                 SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -51,6 +86,24 @@ void RemoveTree(const std::wstring& path) {
         FindClose(find);
     }
     RemoveDirectoryW(folder.c_str());
+}
+
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+    if (UnderWine()) {
+        std::wstring unixTarget = target;
+        for (wchar_t& c : unixTarget)
+            if (c == L'\\') c = L'/';
+        const size_t slash = link.rfind(L'\\');
+        if (!RunLinuxProgram(L"Z:\\bin\\ln", L"ln -s \"" + unixTarget + L"\" \"" + link.substr(slash + 1) + L"\"",
+                             link.substr(0, slash)))
+            return false;
+        for (int i = 0; i < 50 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+    } else {
+        CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    }
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

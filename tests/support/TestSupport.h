@@ -25,7 +25,12 @@ private:
     std::wstring path_;
 };
 
+// Removes a folder and what it holds; a folder link inside is removed, never followed.
 void RemoveTree(const std::wstring& path);
+// A folder link at `link` leading to `target`, a path relative to the link's folder ("..",
+// "..\\b"). Under Wine a Unix symbolic link stands in for a junction (Wine reports it with the
+// reparse-point attribute; its CreateSymbolicLinkW makes nothing). True when the link is there.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
 bool Exists(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);

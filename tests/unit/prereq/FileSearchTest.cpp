@@ -280,3 +280,30 @@ TEST_F(FileSearchViews, NativeSystemFilesHaveTheirVersions) {
     EXPECT_NE(native.candidates[0], L"0.0.0.0");
     EXPECT_EQ(Search(L"[SystemFolder]" + name_ + L"?1", L"9.0", L"", true).candidates, Strings{L"3.1.2.7"});
 }
+
+// Folder links inside root\a: back to root (two of them, so that a walk through them doubles
+// at every turn and collects root\a\tool.dll on each visit until the depth runs out), or to a
+// sibling folder that holds a file in range. A depth search from root\a goes through neither.
+TEST(FileSearchLinks, ADepthSearchDoesNotDescendThroughFolderLinks) {
+    using Link = std::pair<const wchar_t*, const wchar_t*>;
+    const struct {
+        const char* name;
+        std::vector<Link> links;
+    } cases[] = {
+        {"links that lead back above the folder", {{L"up1", L".."}, {L"up2", L".."}}},
+        {"a link to a sibling folder", {{L"side", L"..\\b"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder root(L"fsl");
+        versioned::MakeFolder(root / L"a");
+        versioned::MakeFolder(root / L"b");
+        versioned::Place(L"1_5_0_0", root / L"a\\tool.dll");
+        versioned::Place(L"2_0_0_0", root / L"b\\tool.dll");
+        for (const auto& [link, target] : c.links)
+            ASSERT_TRUE(test::MakeFolderLink(root / (std::wstring(L"a\\") + link), target)) << test::WideToUtf8(link);
+        const Result result = Search(root / L"a\\tool.dll?6", L"2.0");
+        EXPECT_EQ(result.candidates, Strings{L"1.5"});
+        EXPECT_FALSE(result.verdict);
+    }
+}
