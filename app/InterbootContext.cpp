@@ -3,11 +3,15 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/core/UniqueHandle.h"
 
 namespace {
+
+// Long enough for any writer: the lock is held only around one write or one removal.
+constexpr DWORD kLockWaitMs = 10000;
 
 // Value names go through the ANSI registry API, so they take the ANSI code page.
 std::string ToAnsi(const WString& text) {
@@ -20,6 +24,30 @@ std::string ToAnsi(const WString& text) {
 
 const char* ValueName(const std::string& name) { return name.empty() ? nullptr : name.c_str(); }
 
+// Serialises the writes of all runs of this user with the removal of an empty key: without it
+// a run could delete the key between another's creating it and writing its value. A mutex
+// that cannot be had (taken by a program that never lets go) only brings that narrow race back.
+class KeyLock {
+public:
+    explicit KeyLock(const std::string& keyName) {
+        std::string name = "Local\\" + keyName + ".lock";
+        std::replace(name.begin() + 6, name.end(), '\\', '/');
+        mutex_.reset(::CreateMutexA(nullptr, FALSE, name.c_str()));
+        if (!mutex_) return;
+        const DWORD wait = ::WaitForSingleObject(mutex_.get(), kLockWaitMs);
+        held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    }
+    ~KeyLock() {
+        if (held_) ::ReleaseMutex(mutex_.get());
+    }
+    KeyLock(const KeyLock&) = delete;
+    KeyLock& operator=(const KeyLock&) = delete;
+
+private:
+    KernelHandle mutex_;
+    bool held_ = false;
+};
+
 }  // namespace
 
 InterbootContext::InterbootContext(const char* keyName) : keyName_(keyName) {}
@@ -27,6 +55,7 @@ InterbootContext::InterbootContext(const char* keyName) : keyName_(keyName) {}
 int InterbootContext::SetNumber(const WString& name, int value) { return SetText(name, std::to_string(value)); }
 
 int InterbootContext::SetText(const WString& name, const std::string& text) {
+    const KeyLock lock(keyName_);
     std::string existing;
     if (GetText(name, existing) == kOk) return kAlreadySet;
     RegKeyHandle key;
@@ -35,8 +64,9 @@ int InterbootContext::SetText(const WString& name, const std::string& text) {
         return kNotFound;
     std::string ansiName = ToAnsi(name);
     // Stored without a terminator: the data size is the text's length.
-    ::RegSetValueExA(key.get(), ValueName(ansiName), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
-                     static_cast<DWORD>(text.size()));
+    if (::RegSetValueExA(key.get(), ValueName(ansiName), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                         static_cast<DWORD>(text.size())) == ERROR_SUCCESS)
+        NoteOwn(ansiName);
     return kOk;
 }
 
@@ -58,6 +88,33 @@ int InterbootContext::GetText(const WString& name, std::string& text) const {
     text.assign(buffer.data(), size);
     while (!text.empty() && text.back() == '\0') text.pop_back();
     return kOk;
+}
+
+void InterbootContext::NoteOwn(const std::string& ansiName) {
+    if (std::find(ownNames_.begin(), ownNames_.end(), ansiName) == ownNames_.end()) ownNames_.push_back(ansiName);
+}
+
+void InterbootContext::ClaimEarlierResults(const std::vector<WString>& names) {
+    std::string text;
+    for (const WString& name : names)
+        if (GetText(name, text) == kOk) NoteOwn(ToAnsi(name));
+}
+
+void InterbootContext::RemoveOwnResults() {
+    const KeyLock lock(keyName_);
+    RegKeyHandle key;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, keyName_.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, key.put()) !=
+        ERROR_SUCCESS)
+        return;
+    for (const std::string& name : ownNames_) ::RegDeleteValueA(key.get(), ValueName(name));
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    if (::RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                           nullptr, nullptr) != ERROR_SUCCESS ||
+        subkeys != 0 || values != 0)
+        return;
+    key.reset();
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, keyName_.c_str());
 }
 
 void InterbootContext::DeleteKey() { ::SHDeleteKeyA(HKEY_CURRENT_USER, keyName_.c_str()); }

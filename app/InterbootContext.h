@@ -1,11 +1,14 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/core/WString.h"
 
 // The exit codes of the launched installers, kept under HKCU\InterbootContext while a
 // reboot is pending so that the run after the reboot still sees them. The first result
-// recorded under a name wins until the key is deleted.
+// recorded under a name wins until the value is removed. Several runs (other packages, or a
+// chainer started as a prerequisite of this one) may share the key, so a run removes only
+// its own values.
 class InterbootContext {
 public:
     // Status values of the operations.
@@ -21,12 +24,22 @@ public:
     int SetText(const WString& name, const std::string& text);
     int GetText(const WString& name, std::string& text) const;
 
+    // Values already present under these names (this package's own, recorded by its run
+    // before the restart) become this run's to remove at its end.
+    void ClaimEarlierResults(const std::vector<WString>& names);
+
     void SetDeleteAtEnd(bool remove) { deleteAtEnd_ = remove; }
     bool deleteAtEnd() const { return deleteAtEnd_; }
+    // The end of a run without a pending reboot: removes the values this run wrote or claimed,
+    // then the key if nothing else is left in it. What other runs recorded stays.
+    void RemoveOwnResults();
     // Deletes the key with everything in it; a key that does not exist is no failure.
     void DeleteKey();
 
 private:
+    void NoteOwn(const std::string& ansiName);
+
     std::string keyName_;
     bool deleteAtEnd_ = true;
+    std::vector<std::string> ownNames_;  // ANSI value names, "" for the default value
 };

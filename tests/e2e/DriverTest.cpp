@@ -14,7 +14,7 @@ const std::wstring kFoundKey = L"Software\\Vandrel Tests\\Driver";
 const wchar_t kOneFoundPrerequisite[] =
     L"[GeneralOptions]\nOptions=q\n"
     L"[PREREQUISITES]\nApp1=Driver Runtime\n"
-    L"[App1]\nSetupFile=runtime.exe\n"
+    L"[App1]\nSetupFile=runtime.exe\nRetValPropName=EARLIER\n"
     L"SearchType1=2\nSearchString1=HKCU\\Software\\Vandrel Tests\\Driver\\Version\nVerMin1=1.0\n"
     L"[PREREQ_CHAINER]\nLogFile=run.log\n";
 
@@ -22,7 +22,7 @@ class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::SetRegString(HKEY_CURRENT_USER, kFoundKey, L"Version", L"1.5");
-        // Results that a run interrupted by a reboot would have left.
+        // The result that this package's run before a reboot would have left.
         test::SetRegString(HKEY_CURRENT_USER, e2e::kInterbootKey, L"EARLIER", L"3010");
     }
     void TearDown() override {
@@ -54,13 +54,16 @@ TEST_F(DriverTest, NothingToInstallEndsWithZeroAndDeletesTheInterbootKey) {
     EXPECT_EQ(lines.back(), L"");
 }
 
-TEST_F(DriverTest, WithoutPrerequisitesNothingIsDecidedButTheKeyStillGoes) {
+// The value under a name this package does not record under is another run's: it stays.
+TEST_F(DriverTest, WithoutPrerequisitesNothingIsDecidedAndOtherRunsResultsStay) {
     Package package;
     package.WriteIni(L"[GeneralOptions]\nOptions=q\n[PREREQ_CHAINER]\nLogFile=run.log\n");
     e2e::RunResult run = package.Run();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey));
+    DWORD type = 0;
+    std::string data;
+    EXPECT_TRUE(test::ReadRegValue(HKEY_CURRENT_USER, e2e::kInterbootKey, L"EARLIER", type, data));
     std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
     for (const std::wstring& line : lines) EXPECT_NE(line, L"No prerequisite must be installed.");
     EXPECT_TRUE(e2e::ContainsInOrder(lines, {L"=====================End of Log====================="}));

@@ -216,6 +216,74 @@ TEST_F(RebootTest, TheInterbootKeyKeepsTheFirstCodeUnderASharedName) {
                                       L"After running prerequisites we have:  Reboot was required=true"}));
 }
 
+DWORD Finish(HANDLE process) {
+    DWORD code = 0xDEAD;
+    if (WaitForSingleObject(process, 120000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process, &code);
+    } else {
+        TerminateProcess(process, 0xDEAD);
+    }
+    CloseHandle(process);
+    return code;
+}
+
+// Two packages started side by side, as deployment tools do: A's installer is still at work
+// while B installs, asks for a restart and ends with -1; then A ends without one. A removes
+// its own result only, so B's is still there for after the restart.
+TEST_F(RebootTest, ARunWithoutARestartKeepsTheResultsOfARunBesideIt) {
+    const std::wstring goName = L"VandrelRebootTestGo" + std::to_wstring(GetCurrentProcessId());
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, goName.c_str());
+    ASSERT_NE(go, nullptr);
+    Package a;
+    Package b;
+    a.WriteIni(Config(a, {Recorded(a, L"Waits", L"", L"--wait-event " + goName, L"RUN_A")}));
+    b.WriteIni(Config(b, {Recorded(b, L"Restarts", L"r", L"--exit 0", L"RUN_B")}));
+    HANDLE runA = a.Start();
+    // The waiting installer has noted its start.
+    for (int i = 0; i < 600 && Starts(a, L"Waits") == 0; ++i) Sleep(100);
+    ASSERT_EQ(Starts(a, L"Waits"), 1u);
+    e2e::RunResult runB = b.Run();
+    ASSERT_TRUE(runB.finished);
+    EXPECT_EQ(runB.exitCode, 0xFFFFFFFFu);
+    SetEvent(go);
+    EXPECT_EQ(Finish(runA), 0u);
+    CloseHandle(go);
+    EXPECT_EQ(RestartRequests(), 1u);
+    EXPECT_EQ(Stored("RUN_B"), "0");
+    EXPECT_EQ(Stored("RUN_A"), "<missing>");
+    EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(a.path(L"run.log")),
+                                     {L"Return code of launched file:0",
+                                      L"After running prerequisites we have:  Reboot was required=false"}));
+}
+
+// A chainer started as a prerequisite of a chainer ends without a restart: it removes its own
+// result only, and the results the outer run recorded before and after it are all kept for
+// the restart that the outer run's last prerequisite asks for.
+TEST_F(RebootTest, ANestedChainerRemovesOnlyItsOwnResults) {
+    Package outer;
+    ASSERT_TRUE(CreateDirectoryW(outer.path(L"inner").c_str(), nullptr));
+    outer.AddTool(L"shipped\\chainer.exe", L"inner\\setup.exe");
+    outer.AddTool(L"RecordingInstaller.exe", L"inner\\InnerApp.exe");
+    test::WriteUtf16File(outer.path(L"inner\\setup.ini"),
+                         L"[GeneralOptions]\nOptions=q\nExtractionFolder=" + outer.path(L"inner") +
+                             L"\n[PREREQUISITES]\nApp1=InnerApp\n[App1]\nSetupFile=InnerApp.exe\nNoUiCommandLine=--exit 0\n"
+                             L"RetValPropName=INNER\nSearchType1=2\nSearchString1=HKCU\\" + kValueKey +
+                             L"\\InnerApp\nVerMin1=1.0\n[PREREQ_CHAINER]\nLogFile=inner.log\n");
+    const App inner{L"Inner", L"SetupFile=inner\\setup.exe\nRetValPropName=OUTER_INNER\nSearchType1=2\nSearchString1=HKCU\\" +
+                                  kValueKey + L"\\Inner\nVerMin1=1.0\n"};
+    outer.WriteIni(Config(outer, {Recorded(outer, L"Before", L"", L"--exit 0", L"OUTER_BEFORE"), inner,
+                                  Recorded(outer, L"After", L"r", L"--exit 0", L"OUTER_AFTER")}));
+    e2e::RunResult run = outer.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0xFFFFFFFFu);
+    EXPECT_EQ(RestartRequests(), 1u);
+    EXPECT_EQ(Starts(outer, L"inner\\InnerApp"), 1u);
+    EXPECT_EQ(Stored("OUTER_BEFORE"), "0");
+    EXPECT_EQ(Stored("OUTER_INNER"), "0");
+    EXPECT_EQ(Stored("OUTER_AFTER"), "0");
+    EXPECT_EQ(Stored("INNER"), "<missing>");
+}
+
 // A run that ends with a restart pending still cleans up: the configuration file goes, the
 // clean-up script is started, and the log's closing line is still its last.
 TEST_F(RebootTest, TheCleanUpStillRunsWhenARestartIsPending) {

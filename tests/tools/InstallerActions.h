@@ -3,6 +3,8 @@
 //   --exit CODE                    exit with CODE (decimal or 0x hex)
 //   --set-hkcu KEY NAME VALUE      write a string value under HKEY_CURRENT_USER, as an installer
 //                                  that registers its version would
+//   --wait-event NAME              wait (at most a minute) until the named event is set, as an
+//                                  installer that takes as long as the test wants
 #include <windows.h>
 
 #include <cstdlib>
@@ -23,6 +25,12 @@ inline int RunInstallerActions(int argc, wchar_t** argv, int first) {
                 RegCloseKey(key);
             }
             i += 3;
+        } else if (wcscmp(argv[i], L"--wait-event") == 0 && i + 1 < argc) {
+            HANDLE event = CreateEventW(nullptr, TRUE, FALSE, argv[++i]);
+            if (event) {
+                WaitForSingleObject(event, 60000);
+                CloseHandle(event);
+            }
         }
     }
     return exitCode;
