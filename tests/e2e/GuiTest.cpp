@@ -102,12 +102,16 @@ void WaitForProcessesNamed(const wchar_t* exeName) {
     CloseHandle(snapshot);
 }
 
-// The restart request starts the recorder without waiting for it: wait for every one running.
-size_t RestartRequests() {
+// The restart requests, one line each ("--kill" when other programs are forced closed). The
+// request starts the recorder without waiting for it: wait for every one running.
+std::string RestartCalls() {
     WaitForProcessesNamed(L"wineboot.exe");
-    const std::string calls = test::ReadBytes(kRestartCalls);
+    return test::ReadBytes(kRestartCalls);
+}
+size_t RestartRequests() {
+    const std::string calls = RestartCalls();
     size_t count = 0;
-    for (size_t at = calls.find("--kill"); at != std::string::npos; at = calls.find("--kill", at + 1)) ++count;
+    for (size_t at = calls.find("\r\n"); at != std::string::npos; at = calls.find("\r\n", at + 2)) ++count;
     return count;
 }
 
@@ -228,21 +232,25 @@ TEST_F(GuiTest, TheRebootPromptBelongsToTheProgressDialogWhenAnotherWindowIsInFr
     WaitForProcessesNamed(L"Front.exe");
 }
 
-// The prompt after an installer that asks for a restart: No refuses it (exit 0, the key goes);
-// Yes requests it (exit -1, the key stays). Either way the dialog waits for Cancel.
+// The prompt after an installer that asks for a restart, answered as a person may: No, Enter
+// (No is the default: a key pressed by someone busy elsewhere must not end their programs), Esc
+// or Alt+F4 all refuse it (exit 0, the key goes); Yes requests it (exit -1, the key stays) without
+// forcing other programs closed, so that they may ask to save their work. Either way the dialog
+// waits for Cancel.
 TEST_F(GuiTest, TheRebootPromptAnsweredNoOrYes) {
+    const std::vector<std::wstring> refused = {L"Rebooting machine...",
+                                               L"After running prerequisites we have:  Reboot was required=true",
+                                               L"  Reboot was refused=true"};
     const struct {
         const char* name;
-        int answer;
-        DWORD exitCode;
-        std::vector<std::wstring> lines;
+        std::wstring answer;  // the window driver's command after "<command> Confirmation"
+        bool restarts;
     } cases[] = {
-        {"No", kNo, 0,
-         {L"Rebooting machine...", L"After running prerequisites we have:  Reboot was required=true",
-          L"  Reboot was refused=true"}},
-        {"Yes", kYes, 0xFFFFFFFF,
-         {L"Rebooting machine...", L"After running prerequisites we have:  Reboot was required=true",
-          L"  Reboot was refused=false", L"  Reboot in Progress=false"}},
+        {"No", L"click Confirmation " + std::to_wstring(kNo), false},
+        {"Enter", L"key Confirmation " + std::to_wstring(VK_RETURN), false},
+        {"Esc", L"key Confirmation " + std::to_wstring(VK_ESCAPE), false},
+        {"Alt+F4", L"send Confirmation " + std::to_wstring(WM_SYSCOMMAND) + L" " + std::to_wstring(SC_CLOSE), false},
+        {"Yes", L"click Confirmation " + std::to_wstring(kYes), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,17 +259,26 @@ TEST_F(GuiTest, TheRebootPromptAnsweredNoOrYes) {
         package.WriteIni(Config(L"b", {Noting(package, L"First", L"r", false), Noting(package, L"Second", L"", true)},
                                 package));
         HANDLE process = package.Start();
-        EXPECT_EQ(Drive(L"click Confirmation " + std::to_wstring(c.answer) + L" " + kWait), 0u);
+        EXPECT_EQ(Drive(L"default Confirmation " + std::to_wstring(kNo) + L" " + kWait), 0u);
+        EXPECT_EQ(Drive(c.answer + L" " + kWait), 0u);
         EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 First " + kWait), 0u);
         EXPECT_TRUE(StillRunning(process));
         EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
-        EXPECT_EQ(Finish(process), c.exitCode);
-        EXPECT_EQ(RestartRequests(), c.answer == kYes ? 1u : 0u);
-        EXPECT_EQ(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey), c.answer == kYes);
+        EXPECT_EQ(Finish(process), c.restarts ? 0xFFFFFFFFu : 0u);
+        EXPECT_EQ(RestartRequests(), c.restarts ? 1u : 0u);
+        EXPECT_EQ(RestartCalls().find("--kill"), std::string::npos) << RestartCalls();
+        if (c.restarts) {
+            EXPECT_NE(RestartCalls().find("--end-session"), std::string::npos) << RestartCalls();
+        }
+        EXPECT_EQ(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey), c.restarts);
         EXPECT_EQ(Lines(package.path(L"notes.txt")), std::vector<std::string>{"Installing First"});
         const std::vector<std::wstring> log = e2e::ReadLogLines(package.path(L"run.log"));
-        EXPECT_TRUE(e2e::ContainsInOrder(log, c.lines));
-        if (c.answer == kNo) {
+        if (c.restarts) {
+            EXPECT_TRUE(e2e::ContainsInOrder(log, {L"Rebooting machine...",
+                                                   L"After running prerequisites we have:  Reboot was required=true",
+                                                   L"  Reboot was refused=false", L"  Reboot in Progress=false"}));
+        } else {
+            EXPECT_TRUE(e2e::ContainsInOrder(log, refused));
             EXPECT_EQ(std::count(log.begin(), log.end(), L"  Reboot in Progress=false"), 0);
         }
     }

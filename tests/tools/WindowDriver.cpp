@@ -6,6 +6,9 @@
 //   WindowDriver wait-text CAPTION ID TEXT TIMEOUT_MS the control shows exactly TEXT
 //   WindowDriver text CAPTION ID FILE                appends the control's text and a line break
 //   WindowDriver send CAPTION MESSAGE WPARAM TIMEOUT_MS sends the dialog MESSAGE (lParam 0)
+//   WindowDriver default CAPTION ID TIMEOUT_MS       the dialog's control ID is its default button
+//   WindowDriver key CAPTION VK TIMEOUT_MS           a press of the key VK where the dialog has its
+//                                                    keyboard focus, as a person at the keyboard
 //   WindowDriver shot UNIX_PATH                      PNG screenshot of the X screen (ImageMagick)
 //   WindowDriver shot-window CAPTION UNIX_PATH TIMEOUT_MS  PNG of that dialog alone, taken only
 //                                                    when nothing covers it (its centre is its own)
@@ -108,6 +111,33 @@ bool CaptureWithImport(const std::wstring& window, const wchar_t* unixPath) {
     return false;
 }
 
+// The control that has the keyboard focus in the dialog, once the dialog is in front (a person
+// types into the window in front; without a window manager nothing brings it there but this).
+HWND FocusIn(HWND dialog) {
+    SetForegroundWindow(dialog);
+    for (int i = 0; i < 40; ++i) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndFocus &&
+            (info.hwndFocus == dialog || IsChild(dialog, info.hwndFocus)))
+            return info.hwndFocus;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+// Posted where the focus is, so that the dialog's own message loop sees the key as it would
+// see one typed: a dialog's Enter, Esc and Tab are handled in that loop. Under Xvfb the first
+// window of a session sometimes never gets the focus: the key then goes to the dialog itself.
+bool PressKey(const wchar_t* caption, UINT key, DWORD timeoutMs) {
+    HWND dialog = FindDialog(caption, timeoutMs);
+    if (!dialog) return false;
+    HWND target = FocusIn(dialog);
+    if (!target) target = dialog;
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+    return PostMessageW(target, WM_KEYDOWN, key, scan | 1) && PostMessageW(target, WM_KEYUP, key, scan | 0xC0000001);
+}
+
 bool Screenshot(const wchar_t* unixPath) { return CaptureWithImport(L"root", unixPath); }
 
 std::wstring Caption(HWND window) {
@@ -171,6 +201,13 @@ bool RunCommand(int argc, wchar_t** argv) {
         return SendMessageTimeoutW(dialog, static_cast<UINT>(wcstoul(argv[3], nullptr, 0)), wcstoul(argv[4], nullptr, 0),
                                    0, SMTO_NORMAL, 30000, &answer) != 0;
     }
+    if (command == L"default" && argc > 4) {
+        const int id = static_cast<int>(wcstoul(argv[3], nullptr, 0));
+        HWND dialog = FindDialog(caption, wcstoul(argv[4], nullptr, 0), id);
+        return dialog && (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    }
+    if (command == L"key" && argc > 4)
+        return PressKey(caption, static_cast<UINT>(wcstoul(argv[3], nullptr, 0)), wcstoul(argv[4], nullptr, 0));
     if (command == L"text" && argc > 4) {
         const int id = static_cast<int>(wcstoul(argv[3], nullptr, 0));
         HWND dialog = FindDialog(caption, 10000, id);
