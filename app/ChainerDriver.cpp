@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "app/InstallSession.h"
 #include "app/InterbootContext.h"
 #include "config/ChainerConfig.h"
@@ -45,13 +43,6 @@ void EvaluatePrerequisites(ChainerConfig& config, StatusWindow& statusWindow) {
     ::WaitForSingleObject(worker.get(), INFINITE);
 }
 
-// The names this package records under; what a run of it left before a restart is this run's.
-std::vector<WString> RecordNames(const ChainerConfig& config) {
-    std::vector<WString> names;
-    for (const Prerequisite& prereq : config.Prerequisites) names.push_back(prereq.RetValPropName);
-    return names;
-}
-
 const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
 
 // The installation in silent mode: every phase on this thread without a sink, then, unless a
@@ -91,7 +82,7 @@ int InstallWithProgressDialog(InstallSession& session, StatusWindow& statusWindo
 
 int RunChainerDriver(ChainerConfig& config, PackageExtractor& extractor, StatusWindow& statusWindow) {
     InterbootContext interboot;
-    interboot.ClaimEarlierResults(RecordNames(config));
+    interboot.ClaimEarlierResults(config);
     int result = 0;
     if (!config.Prerequisites.empty()) {
         EvaluatePrerequisites(config, statusWindow);

@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include <algorithm>
 #include <vector>
 
+#include "config/ChainerConfig.h"
 #include "platform/core/UniqueHandle.h"
 
 namespace {
@@ -30,9 +30,7 @@ const char* ValueName(const std::string& name) { return name.empty() ? nullptr :
 class KeyLock {
 public:
     explicit KeyLock(const std::string& keyName) {
-        std::string name = "Local\\" + keyName + ".lock";
-        std::replace(name.begin() + 6, name.end(), '\\', '/');
-        mutex_.reset(::CreateMutexA(nullptr, FALSE, name.c_str()));
+        mutex_.reset(::CreateMutexA(nullptr, FALSE, ("Local\\" + keyName + ".lock").c_str()));
         if (!mutex_) return;
         const DWORD wait = ::WaitForSingleObject(mutex_.get(), kLockWaitMs);
         held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
@@ -66,7 +64,7 @@ int InterbootContext::SetText(const WString& name, const std::string& text) {
     // Stored without a terminator: the data size is the text's length.
     if (::RegSetValueExA(key.get(), ValueName(ansiName), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
                          static_cast<DWORD>(text.size())) == ERROR_SUCCESS)
-        NoteOwn(ansiName);
+        ownNames_.push_back(name);
     return kOk;
 }
 
@@ -90,14 +88,10 @@ int InterbootContext::GetText(const WString& name, std::string& text) const {
     return kOk;
 }
 
-void InterbootContext::NoteOwn(const std::string& ansiName) {
-    if (std::find(ownNames_.begin(), ownNames_.end(), ansiName) == ownNames_.end()) ownNames_.push_back(ansiName);
-}
-
-void InterbootContext::ClaimEarlierResults(const std::vector<WString>& names) {
+void InterbootContext::ClaimEarlierResults(const ChainerConfig& config) {
     std::string text;
-    for (const WString& name : names)
-        if (GetText(name, text) == kOk) NoteOwn(ToAnsi(name));
+    for (const Prerequisite& prereq : config.Prerequisites)
+        if (GetText(prereq.RetValPropName, text) == kOk) ownNames_.push_back(prereq.RetValPropName);
 }
 
 void InterbootContext::RemoveOwnResults() {
@@ -106,7 +100,10 @@ void InterbootContext::RemoveOwnResults() {
     if (::RegOpenKeyExA(HKEY_CURRENT_USER, keyName_.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, key.put()) !=
         ERROR_SUCCESS)
         return;
-    for (const std::string& name : ownNames_) ::RegDeleteValueA(key.get(), ValueName(name));
+    for (const WString& name : ownNames_) {
+        const std::string ansiName = ToAnsi(name);
+        ::RegDeleteValueA(key.get(), ValueName(ansiName));
+    }
     DWORD subkeys = 0;
     DWORD values = 0;
     if (::RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,

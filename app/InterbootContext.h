@@ -4,6 +4,8 @@
 
 #include "platform/core/WString.h"
 
+class ChainerConfig;
+
 // The exit codes of the launched installers, kept under HKCU\InterbootContext while a
 // reboot is pending so that the run after the reboot still sees them. The first result
 // recorded under a name wins until the value is removed. Several runs (other packages, or a
@@ -24,9 +26,10 @@ public:
     int SetText(const WString& name, const std::string& text);
     int GetText(const WString& name, std::string& text) const;
 
-    // Values already present under these names (this package's own, recorded by its run
-    // before the restart) become this run's to remove at its end.
-    void ClaimEarlierResults(const std::vector<WString>& names);
+    // Values already present under the RetValPropName of one of the configuration's
+    // prerequisites (this package's own, recorded by its run before the restart) become this
+    // run's to remove at its end.
+    void ClaimEarlierResults(const ChainerConfig& config);
 
     void SetDeleteAtEnd(bool remove) { deleteAtEnd_ = remove; }
     bool deleteAtEnd() const { return deleteAtEnd_; }
@@ -37,9 +40,7 @@ public:
     void DeleteKey();
 
 private:
-    void NoteOwn(const std::string& ansiName);
-
     std::string keyName_;
     bool deleteAtEnd_ = true;
-    std::vector<std::string> ownNames_;  // ANSI value names, "" for the default value
+    std::vector<WString> ownNames_;  // "" for the default value; a name may repeat
 };

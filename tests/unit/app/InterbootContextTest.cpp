@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/InterbootContext.h"
+#include "config/ChainerConfig.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -86,3 +87,57 @@ TEST_F(InterbootContextTest, DeleteKeyRemovesEverythingAndToleratesAbsence) {
 }
 
 }  // namespace
+
+namespace {
+
+// A configuration whose prerequisites record under these names.
+ChainerConfig RecordingUnder(std::initializer_list<const wchar_t*> names) {
+    ChainerConfig config;
+    for (const wchar_t* name : names) {
+        Prerequisite prereq;
+        prereq.RetValPropName = name;
+        config.Prerequisites.push_back(prereq);
+    }
+    return config;
+}
+
+}  // namespace
+
+// Another run shares the key: what it wrote (before this run started or while it ran) stays,
+// and so does the key. Of what was there at the start, only the values under this run's own
+// names are its own (left by its run before the restart).
+TEST_F(InterbootContextTest, ARunRemovesOnlyItsOwnResults) {
+    InterbootContext other{kKey};
+    other.SetNumber(L"OTHER_BEFORE", 1);
+    other.SetNumber(L"", 2);
+    store.SetNumber(L"EARLIER", 3);  // the package's run before the restart
+    InterbootContext run{kKey};
+    run.ClaimEarlierResults(RecordingUnder({L"EARLIER", L"MINE", L"NOT_THERE"}));
+    EXPECT_EQ(run.SetNumber(L"MINE", 4), InterbootContext::kOk);
+    EXPECT_EQ(run.SetNumber(L"OTHER_BEFORE", 5), InterbootContext::kAlreadySet);
+    other.SetNumber(L"OTHER_MEANWHILE", 6);
+    run.RemoveOwnResults();
+    EXPECT_EQ(RawValue(L"EARLIER"), "<missing>");
+    EXPECT_EQ(RawValue(L"MINE"), "<missing>");
+    EXPECT_EQ(RawValue(L"OTHER_BEFORE"), "1");
+    EXPECT_EQ(RawValue(L""), "2");
+    EXPECT_EQ(RawValue(L"OTHER_MEANWHILE"), "6");
+}
+
+// The key goes with the last value in it, and only then; a subkey someone put there keeps it.
+TEST_F(InterbootContextTest, TheKeyGoesWhenNothingElseIsLeftInIt) {
+    store.RemoveOwnResults();  // nothing recorded, no key: nothing happens
+    EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, kKeyW));
+
+    store.SetNumber(L"", 1603);
+    store.SetNumber(L"A", 1);
+    store.RemoveOwnResults();
+    EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, kKeyW));
+
+    InterbootContext run{kKey};
+    run.SetNumber(L"A", 1);
+    test::SetRegString(HKEY_CURRENT_USER, keyW_ + L"\\Sub", L"x", L"y");
+    run.RemoveOwnResults();
+    EXPECT_TRUE(test::RegKeyExists(HKEY_CURRENT_USER, kKeyW));
+    EXPECT_EQ(RawValue(L"A"), "<missing>");
+}
