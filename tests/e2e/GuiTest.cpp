@@ -13,6 +13,7 @@
 #include "support/GuiSandbox.h"
 #include "support/TestServers.h"
 
+using e2e::Finish;
 using e2e::Package;
 
 namespace {
@@ -66,17 +67,6 @@ std::vector<std::string> Lines(const std::wstring& path) {
         start = end == std::string::npos ? text.size() : end + 2;
     }
     return lines;
-}
-
-DWORD Finish(HANDLE process) {
-    DWORD code = 0xDEAD;
-    if (WaitForSingleObject(process, 120000) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process, &code);
-    } else {
-        TerminateProcess(process, 0xDEAD);
-    }
-    CloseHandle(process);
-    return code;
 }
 
 // The size of a file that another process may be writing (and so holds without sharing).

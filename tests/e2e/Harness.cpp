@@ -190,6 +190,17 @@ RunResult Package::Run(DWORD timeoutMs, const std::vector<std::wstring>& environ
     return result;
 }
 
+DWORD Finish(HANDLE process, DWORD timeoutMs) {
+    DWORD code = 0xDEAD;
+    if (WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process, &code);
+    } else {
+        TerminateProcess(process, 0xDEAD);
+    }
+    CloseHandle(process);
+    return code;
+}
+
 bool CanStartFromLongPaths() { return GetFileAttributesW(kWineLoader) != INVALID_FILE_ATTRIBUTES; }
 
 std::vector<std::wstring> ReadLogLines(const std::wstring& path) {

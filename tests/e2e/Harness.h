@@ -59,6 +59,10 @@ private:
     std::wstring exeName_;
 };
 
+// Waits for a run begun with Package::Start and closes its handle: its exit code, or 0xDEAD
+// when it was still running at the limit (it is then ended).
+DWORD Finish(HANDLE process, DWORD timeoutMs = 120000);
+
 // Whether Start can run a package whose path is 260 characters or more (under Wine, through
 // its Linux loader; the exit code of such a run is not seen).
 bool CanStartFromLongPaths();

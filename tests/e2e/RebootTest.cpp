@@ -19,6 +19,7 @@
 #include "tests/support/CleanupCommandReader.h"
 #include "ui/ProgressSink.h"
 
+using e2e::Finish;
 using e2e::Package;
 
 namespace {
@@ -214,17 +215,6 @@ TEST_F(RebootTest, TheInterbootKeyKeepsTheFirstCodeUnderASharedName) {
                                      {L"Return code of launched file:7", L"Return code of launched file:0",
                                       L"Rebooting machine...",
                                       L"After running prerequisites we have:  Reboot was required=true"}));
-}
-
-DWORD Finish(HANDLE process) {
-    DWORD code = 0xDEAD;
-    if (WaitForSingleObject(process, 120000) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process, &code);
-    } else {
-        TerminateProcess(process, 0xDEAD);
-    }
-    CloseHandle(process);
-    return code;
 }
 
 // Two packages started side by side, as deployment tools do: A's installer is still at work
