@@ -27,9 +27,9 @@ void SplitDepthMarker(const WString& candidate, WString& path, std::int32_t& dep
 std::vector<WString> FixedDriveRoots();
 
 // Looks for name (wild cards allowed) in folder and, while depth is above 0, in its
-// sub-folders (never through a folder link), appending the version of every file found to candidates as FormatVersion
-// prints it ("0.0.0.0" for a file without a readable version). Stops and answers true at the
-// first version within range.
+// sub-folders (never through a folder link), appending the version of every file found to
+// candidates as FormatVersion prints it ("0.0.0.0" for a file without a readable version).
+// Stops and answers true at the first version within range.
 bool SearchFileInFolder(const WString& folder, std::int32_t depth, const WString& name, const VersionRange& range,
                         SearchOutcome& outcome);
 
