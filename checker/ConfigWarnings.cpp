@@ -10,6 +10,7 @@
 #include "config/ParseInteger.h"
 #include "platform/core/DecimalText.h"
 #include "prereq/VersionNumber.h"
+#include "sys/Path.h"
 
 namespace {
 
@@ -298,10 +299,6 @@ void CheckSearches(const IniDocument& document, const CheckReport& report, Colle
     }
 }
 
-bool IsAbsolutePathText(const WString& path) {
-    return path.size() > 1 && (path[1] == L':' || path.starts_with(L"\\\\"));
-}
-
 void CheckSetupFiles(const CheckReport& report, Collector& out) {
     bool extractionFolderSet = false;
     for (const ReportedValue& value : report.generalOptions)
@@ -309,7 +306,7 @@ void CheckSetupFiles(const CheckReport& report, Collector& out) {
     if (extractionFolderSet) return;
     for (const ReportedPrerequisite& prereq : report.prerequisites) {
         const Prerequisite& record = prereq.record;
-        if (record.LocationKind != location_kind::SetupFile || IsAbsolutePathText(record.Location)) continue;
+        if (record.LocationKind != location_kind::SetupFile || NamesDriveOrNetwork(record.Location)) continue;
         out.Add("setup-file-folder", L"App" + DecimalText(prereq.number), L"SetupFile", prereq.locationLine,
                 L"no ExtractionFolder in [GeneralOptions]: the chainer looks for this file in the temporary folder "
                 L"(below DefaultProdCode when that is set), not beside itself");
@@ -337,9 +334,9 @@ void CheckChainerSection(const IniDocument& document, Collector& out) {
     }
     if (const IniPair* files = PeekKey(*section, L"CleanupFiles")) {
         for (const WString& item : SplitCleanupFiles(files->value)) {
-            if (!IsAbsolutePathText(item))
+            if (!IsFullPath(item))
                 out.Add("cleanup-file-relative", section->name, L"CleanupFiles", files->line,
-                        L"\"" + item + L"\" is not a full path (a drive letter and colon, or two backslashes): it "
+                        L"\"" + item + L"\" is not a full path (a drive letter, a colon and a backslash, or two backslashes): it "
                         L"is never deleted");
             else if (item.find(L',') != WString::npos)
                 out.Add("cleanup-file-comma", section->name, L"CleanupFiles", files->line,

@@ -14,9 +14,26 @@ bool StartsWith(const WString& text, std::wstring_view prefix) { return std::wst
 
 bool IsDrivePath(const WString& path) { return path.size() > 1 && path[1] == L':'; }
 
+bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
 }  // namespace
 
 bool HasExtendedPrefix(const WString& path) { return StartsWith(path, kExtended); }
+
+bool IsExtendedDriveOrUncPath(const WString& path) {
+    if (StartsWith(path, kExtendedUnc)) return true;
+    if (!StartsWith(path, kExtended)) return false;
+    // No "/" here: the extended form hands the text to the file system as it is.
+    const size_t drive = kExtended.size();
+    return path.size() > drive + 2 && IsDriveLetter(path[drive]) && path[drive + 1] == L':' && path[drive + 2] == L'\\';
+}
+
+bool IsFullPath(const WString& path) {
+    if (StartsWith(path, L"\\\\")) return true;
+    return path.size() > 2 && IsDriveLetter(path[0]) && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+}
+
+bool NamesDriveOrNetwork(const WString& name) { return name.size() > 1 && (StartsWith(name, L"\\\\") || name[1] == L':'); }
 
 bool IsUncPath(const WString& path) {
     // The shell's rule: two leading backslashes, but not the extended-length form of a drive path.

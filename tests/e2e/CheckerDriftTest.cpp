@@ -49,19 +49,6 @@ CheckerRun RunChecker(const std::wstring& iniPath, const std::wstring& outputPat
     return run;
 }
 
-// The Unix path of a Windows path, through Wine's own export; empty outside Wine.
-std::string UnixPath(const std::wstring& path) {
-    using ToUnix = char*(__cdecl*)(const wchar_t*);
-    const auto toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (toUnix == nullptr) return std::string();
-    char* unix = toUnix(path.c_str());
-    if (unix == nullptr) return std::string();
-    std::string result(unix);
-    HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
-
 // The checker built for this machine (the native preset), beside this build's folder.
 std::wstring NativeCheckerPath() { return test::BinaryFolder() + L"\\..\\native\\chainer-check"; }
 
@@ -71,9 +58,9 @@ CheckerRun RunNativeChecker(const std::wstring& iniPath, const std::wstring& out
     CheckerRun run;
     const std::wstring rcPath = outputPath + L".rc";
     DeleteFileW(rcPath.c_str());
-    const std::string script = "'" + UnixPath(NativeCheckerPath()) + "' '" + UnixPath(iniPath) + "' >'" +
-                               UnixPath(outputPath) + "' 2>&1; echo $? >'" + UnixPath(rcPath) + ".part'; mv '" +
-                               UnixPath(rcPath) + ".part' '" + UnixPath(rcPath) + "'";
+    const std::string script = "'" + test::UnixPath(NativeCheckerPath()) + "' '" + test::UnixPath(iniPath) + "' >'" +
+                               test::UnixPath(outputPath) + "' 2>&1; echo $? >'" + test::UnixPath(rcPath) + ".part'; mv '" +
+                               test::UnixPath(rcPath) + ".part' '" + test::UnixPath(rcPath) + "'";
     std::wstring commandLine = L"\"Z:\\bin\\sh\" -c \"" + test::Utf8ToWide(script) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -176,7 +163,7 @@ TEST(CheckerDrift, CheckerListsWhatTheChainerEvaluates) {
          true, true, 3},
     };
     // Linux and Windows C libraries differ in their white space; the checker must not.
-    const bool native = !UnixPath(NativeCheckerPath()).empty() && test::Exists(NativeCheckerPath());
+    const bool native = !test::UnixPath(NativeCheckerPath()).empty() && test::Exists(NativeCheckerPath());
     if (!native)
         std::fprintf(stderr, "the native checker is missing (build the native preset first): only the Windows "
                              "checker is compared\n");

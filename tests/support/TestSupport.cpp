@@ -154,6 +154,18 @@ std::wstring WinePrefixName() {
     return name.substr(name.rfind(L'/') + 1);
 }
 
+std::string UnixPath(const std::wstring& path) {
+    using ToUnix = char*(__cdecl*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (toUnix == nullptr) return std::string();
+    char* unix = toUnix(path.c_str());
+    if (unix == nullptr) return std::string();
+    std::string result(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
 std::wstring WineUncFolder() {
     wchar_t prefix[MAX_PATH];
     DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);

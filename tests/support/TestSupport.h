@@ -53,6 +53,8 @@ std::wstring WineUncFolder();
 // The name of the Wine prefix this test runs in ("wineprefix-win10"): what tells apart the runs
 // of the test command's OS matrix in places they share (the host's memory file system).
 std::wstring WinePrefixName();
+// The Unix path of a Windows path, through Wine's own export; empty outside Wine.
+std::string UnixPath(const std::wstring& path);
 
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
