@@ -61,6 +61,17 @@ WString FromExtendedPath(const WString& path) {
     return path;
 }
 
+bool NamesDevice(const WString& path) {
+    WString name = FileNameOf(path);
+    name = name.substr(0, name.find(L'.'));
+    while (!name.empty() && name.back() == L' ') name.pop_back();
+    for (wchar_t& c : name)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    if (name == L"CON" || name == L"PRN" || name == L"AUX" || name == L"NUL" || name == L"CONIN$" || name == L"CONOUT$")
+        return true;
+    return name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) && name[3] >= L'1' && name[3] <= L'9';
+}
+
 void EnsureTrailingBackslash(WString& text) {
     if (!text.empty() && text.back() != L'\\') text += L'\\';
 }

@@ -24,6 +24,9 @@ bool IsFullPath(const WString& path);
 bool NamesDriveOrNetwork(const WString& name);
 bool IsUncPath(const WString& path);
 void EnsureTrailingBackslash(WString& text);
+// The last component names a device of Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$,
+// CONOUT$), which any extension or trailing blanks and dots leave a device.
+bool NamesDevice(const WString& path);
 // Text before the last "\" or "/" (without it); empty when there is none.
 WString FolderOf(const WString& path);
 // Text after the last "\" or "/"; the whole text when there is none.

@@ -198,54 +198,17 @@ TEST_F(CleanupRunTest, AnEmptyRoot) {
 
 namespace {
 
-bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
-// A link at link that leads to target, written relative to link's folder with "/" ("../x/f.txt").
-// Under Wine a Unix symbolic link stands in for a junction or a file link (Wine reports a folder
-// link with the reparse-point attribute, a file link as a plain file); Wine's
-// CreateSymbolicLinkW succeeds without making anything.
-// Runs a Linux program of Wine's Z: drive in folder and waits for it.
-bool RunUnixTool(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder) {
-    std::wstring command = L"\"" + program + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &process))
-        return false;
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
-bool MakeLink(const std::wstring& link, const std::wstring& target, bool folder = true) {
-    if (UnderWine()) {
-        const size_t slash = link.rfind(L'\\');
-        if (!RunUnixTool(L"Z:\\bin\\ln", L"-s \"" + target + L"\" \"" + link.substr(slash + 1) + L"\"", link.substr(0, slash)))
-            return false;
-        for (int i = 0; i < 50 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
-        return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
-    std::wstring windowsTarget = target;
-    std::replace(windowsTarget.begin(), windowsTarget.end(), L'/', L'\\');
-    CreateSymbolicLinkW(link.c_str(), windowsTarget.c_str(),
-                        (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-    const DWORD attributes = GetFileAttributesW(link.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 // What the test folders' removal cannot take away under Wine: links (it would follow them) and
 // names that end in a dot.
 void RemoveLinksAndDottedNames(const std::wstring& folder) {
-    if (UnderWine())
-        RunUnixTool(L"Z:\\usr\\bin\\find", L"\"" + test::Utf8ToWide(test::UnixPath(folder)) + L"\" ( -type l -o -name *. ) -delete",
+    if (test::UnderWine())
+        test::RunUnixTool(L"Z:\\usr\\bin\\find", L"\"" + test::Utf8ToWide(test::UnixPath(folder)) + L"\" ( -type l -o -name *. ) -delete",
                     folder);
 }
 
 // A folder link at link to a sibling folder of link's folder.
 bool MakeFolderLink(const std::wstring& link, const std::wstring& siblingOfLinkFolder) {
-    if (!MakeLink(link, L"../" + siblingOfLinkFolder)) return false;
+    if (!test::MakeLink(link, L"../" + siblingOfLinkFolder)) return false;
     const DWORD attributes = GetFileAttributesW(link.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
@@ -357,7 +320,7 @@ TEST_F(CleanupRunTest, ListedFilesGoWhenTheyLieBelowTheRoot) {
          [](const Package& p, const test::TempFolder& o) -> Layout {
              MakeFile(o / L"target.txt");
              SetFileAttributesW((o / L"target.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-             if (!MakeLink(p.path(L"flink"), L"../" + NameOf(o.path()) + L"/target.txt", false)) return {};
+             if (!test::MakeLink(p.path(L"flink"), L"../" + NameOf(o.path()) + L"/target.txt", false)) return {};
              return {p.folder(), {p.path(L"flink")}, {}, {o / L"target.txt", p.path(L"flink")}, {o / L"target.txt"},
                      {L"Not deleted (a folder, a link, missing or in use):" + p.path(L"flink")}};
          }},
@@ -423,7 +386,7 @@ TEST_F(CleanupRunTest, TheConfigurationFileGoesAlsoThroughALink) {
     Package package(L"setup.exe", L"real\\pkg");
     const std::wstring top = package.folder().substr(0, package.folder().rfind(L"\\real\\"));
     MakeFile(package.path(L"data.bin"));
-    ASSERT_TRUE(MakeLink(top + L"\\lnk", L"real"));
+    ASSERT_TRUE(test::MakeLink(top + L"\\lnk", L"real"));
     const std::wstring log = top + L"\\run.log";
     package.WriteIni(L"[GeneralOptions]\nOptions=q\n" + Section(Listed({top + L"\\lnk\\pkg\\data.bin"}), top, L"", log));
     std::wstring commandLine = L"\"" + top + L"\\lnk\\pkg\\setup.exe\"";

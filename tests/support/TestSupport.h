@@ -55,6 +55,14 @@ std::wstring WineUncFolder();
 std::wstring WinePrefixName();
 // The Unix path of a Windows path, through Wine's own export; empty outside Wine.
 std::string UnixPath(const std::wstring& path);
+bool UnderWine();
+// Runs a Linux program of Wine's Z: drive in folder and waits for it.
+bool RunUnixTool(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder);
+// A link at link that leads to target, written relative to link's folder with "/" ("../x/f.txt").
+// Under Wine a Unix symbolic link stands in for a junction or a file link (Wine reports a folder
+// link with the reparse-point attribute, a file link as a plain file); Wine's
+// CreateSymbolicLinkW succeeds without making anything.
+bool MakeLink(const std::wstring& link, const std::wstring& target, bool folder = true);
 
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
