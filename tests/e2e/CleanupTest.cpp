@@ -218,13 +218,6 @@ bool IsReadOnly(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-// "\\?\unix" and the Unix path of a Windows path: Wine's extended name of it.
-std::wstring UnixExtendedPath(const std::wstring& path) {
-    std::wstring text = L"\\\\?\\unix";
-    for (char c : test::UnixPath(path)) text += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return text;
-}
-
 std::wstring DoubledBackslashes(const std::wstring& path) {
     std::wstring doubled;
     for (wchar_t c : path) doubled += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
@@ -292,7 +285,7 @@ TEST_F(CleanupRunTest, ListedFilesGoWhenTheyLieBelowTheRoot) {
         {"an extended path that is no drive or network path",
          [](const Package& p, const test::TempFolder& o) -> Layout {
              MakeFile(o / L"victim\\v.txt");
-             const std::wstring unix = UnixExtendedPath(o.path());
+             const std::wstring unix = test::UnixExtendedPath(o.path());
              if (unix.size() <= 8) return {};
              const std::wstring decoy = p.path(unix.substr(4) + L"\\victim\\v.txt");
              MakeFile(decoy);

@@ -166,6 +166,12 @@ std::string UnixPath(const std::wstring& path) {
     return result;
 }
 
+std::wstring UnixExtendedPath(const std::wstring& path) {
+    std::wstring text = L"\\\\?\\unix";
+    for (char c : UnixPath(path)) text += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return text;
+}
+
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 bool RunUnixTool(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder) {

@@ -55,6 +55,9 @@ std::wstring WineUncFolder();
 std::wstring WinePrefixName();
 // The Unix path of a Windows path, through Wine's own export; empty outside Wine.
 std::string UnixPath(const std::wstring& path);
+// "\\?\unix" and the Unix path of a Windows path: Wine's extended name of it ("\\?\unix" alone
+// outside Wine).
+std::wstring UnixExtendedPath(const std::wstring& path);
 bool UnderWine();
 // Runs a Linux program of Wine's Z: drive in folder and waits for it.
 bool RunUnixTool(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder);
