@@ -24,8 +24,8 @@ WString DeletionPath(const WString& listed) {
     return IsFullPath(full) ? ToExtendedPath(full) : WString();
 }
 
-void LogLeftAlone(const wchar_t* why, const WString& path) {
-    if (LoggingEnabled) Logger::WriteLine(WString(L"Not deleted (") + why + L"):" + path);
+void LogLeftAlone(const wchar_t* label, const WString& path) {
+    if (LoggingEnabled) Logger::WriteLine(label + path);
 }
 
 }  // namespace
@@ -48,18 +48,18 @@ void CleanUp(CleanupSettings& settings) {
     for (const WString& listed : settings.filesToDelete) {
         const WString path = DeletionPath(listed);
         if (path.empty()) {
-            LogLeftAlone(L"not a drive or network path", listed);
+            LogLeftAlone(L"Not deleted (not a drive or network path):", listed);
             continue;
         }
         // The configuration file is the one the chainer read, beside its own executable, which
         // the script is handed whatever lies on the way; it goes, but no folder behind a link.
         const bool throughLink = PassesThroughFolderLink(path);
         if (throughLink && listed != settings.configurationFile) {
-            LogLeftAlone(L"reached through a link", listed);
+            LogLeftAlone(L"Not deleted (reached through a link):", listed);
             continue;
         }
         if (!DeleteFileEvenIfReadOnly(path)) {
-            LogLeftAlone(L"a folder, a link, missing or in use", listed);
+            LogLeftAlone(L"Not deleted (a folder, a link, missing or in use):", listed);
             continue;
         }
         if (!throughLink) RemoveFolderAndParents(FolderOf(path), stop);
