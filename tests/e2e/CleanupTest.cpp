@@ -202,8 +202,8 @@ namespace {
 // names that end in a dot.
 void RemoveLinksAndDottedNames(const std::wstring& folder) {
     if (test::UnderWine())
-        test::RunUnixTool(L"Z:\\usr\\bin\\find", L"\"" + test::Utf8ToWide(test::UnixPath(folder)) + L"\" ( -type l -o -name *. ) -delete",
-                    folder);
+        test::RunUnixTool(L"Z:\\usr\\bin\\find",
+                          L"\"" + test::Utf8ToWide(test::UnixPath(folder)) + L"\" ( -type l -o -name *. ) -delete");
 }
 
 // A folder link at link to a sibling folder of link's folder.

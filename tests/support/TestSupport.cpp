@@ -174,13 +174,13 @@ std::wstring UnixExtendedPath(const std::wstring& path) {
 
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
-bool RunUnixTool(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder) {
+bool RunUnixTool(const std::wstring& program, const std::wstring& arguments) {
     std::wstring command = L"\"" + program + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &process))
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, BinaryFolder().c_str(),
+                        &startup, &process))
         return false;
     WaitForSingleObject(process.hProcess, 10000);
     CloseHandle(process.hThread);
@@ -190,9 +190,7 @@ bool RunUnixTool(const std::wstring& program, const std::wstring& arguments, con
 
 bool MakeLink(const std::wstring& link, const std::wstring& target, bool folder) {
     if (UnderWine()) {
-        const size_t slash = link.rfind(L'\\');
-        if (!RunUnixTool(L"Z:\\bin\\ln", L"-s \"" + target + L"\" \"" + link.substr(slash + 1) + L"\"",
-                         link.substr(0, slash)))
+        if (!RunUnixTool(L"Z:\\bin\\ln", L"-s \"" + target + L"\" \"" + Utf8ToWide(UnixPath(link)) + L"\""))
             return false;
         for (int i = 0; i < 50 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
         return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;

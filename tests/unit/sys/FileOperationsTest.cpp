@@ -352,7 +352,9 @@ TEST(DeleteFileEvenIfReadOnlyTest, LeavesLinksFoldersAndTheirTargetsAlone) {
     open.reset();
     SetFileAttributesW((target / L"t.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
     SetFileAttributesW(busy.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (test::UnderWine()) test::RunUnixTool(L"Z:\\bin\\rm", L"-f flink dlink", folder.path());
+    if (test::UnderWine())
+        test::RunUnixTool(L"Z:\\bin\\rm", L"-f \"" + test::Utf8ToWide(test::UnixPath(folder / L"flink")) + L"\" \"" +
+                                             test::Utf8ToWide(test::UnixPath(folder / L"dlink")) + L"\"");
 }
 
 // A folder link anywhere above the last component counts, the last component itself does not
@@ -380,5 +382,5 @@ TEST(PassesThroughFolderLinkTest, AnyFolderOnTheWay) {
         SCOPED_TRACE(test::WideToUtf8(c.path));
         EXPECT_EQ(PassesThroughFolderLink(c.path), c.throughLink);
     }
-    if (test::UnderWine()) test::RunUnixTool(L"Z:\\bin\\rm", L"-f lnk", folder.path());
+    if (test::UnderWine()) test::RunUnixTool(L"Z:\\bin\\rm", L"-f \"" + test::Utf8ToWide(test::UnixPath(folder / L"lnk")) + L"\"");
 }
