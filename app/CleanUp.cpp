@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/CleanupPaths.h"
+#include "platform/core/Logger.h"
 #include "platform/core/UniqueHandle.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
@@ -13,14 +14,18 @@ bool IsDotEntry(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-// A junction or symbolic link between the root and the file leads elsewhere: what lies behind
-// it is not below the root, whatever the text of the path says.
-bool ReachedThroughLink(const WString& file, const WString& cleanupRoot) {
-    for (const WString& folder : FoldersBelowRoot(file, cleanupRoot)) {
-        const DWORD attributes = ::GetFileAttributesW(ToExtendedPath(folder).c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
-    }
-    return false;
+// What the file functions are given for a listed path: an extended path as written (that is
+// the text the existence check found, trailing dots and all), or the full path Windows makes
+// of any other text, which is the file the check found. Empty for an extended path that is no
+// drive or network path: its text without the prefix would be read as a relative path.
+WString DeletionPath(const WString& listed) {
+    if (HasExtendedPrefix(listed)) return IsExtendedDriveOrUncPath(listed) ? listed : WString();
+    const WString full = FullPathOf(listed);
+    return IsFullPath(full) ? ToExtendedPath(full) : WString();
+}
+
+void LogLeftAlone(const wchar_t* label, const WString& path) {
+    if (LoggingEnabled) Logger::WriteLine(label + path);
 }
 
 }  // namespace
@@ -41,10 +46,23 @@ size_t CountEntries(const WString& path) {
 void CleanUp(CleanupSettings& settings) {
     const WString stop = FolderRemovalStop(settings.cleanupRoot);
     for (const WString& listed : settings.filesToDelete) {
-        if (ReachedThroughLink(listed, settings.cleanupRoot)) continue;
-        const WString file = CanonicalPathText(listed);
-        DeleteFileEvenIfReadOnly(ToExtendedPath(file));
-        RemoveFolderAndParents(FolderOf(file), stop);
+        const WString path = DeletionPath(listed);
+        if (path.empty()) {
+            LogLeftAlone(L"Not deleted (not a drive or network path):", listed);
+            continue;
+        }
+        // The configuration file is the one the chainer read, beside its own executable, which
+        // the script is handed whatever lies on the way; it goes, but no folder behind a link.
+        const bool throughLink = PassesThroughFolderLink(path);
+        if (throughLink && listed != settings.configurationFile) {
+            LogLeftAlone(L"Not deleted (reached through a link):", listed);
+            continue;
+        }
+        if (!DeleteFileEvenIfReadOnly(path)) {
+            LogLeftAlone(L"Not deleted (a folder, a link, missing or in use):", listed);
+            continue;
+        }
+        if (!throughLink) RemoveFolderAndParents(FolderOf(path), stop);
     }
     // A folder may hold the one entry the script removes first (the executable, or the next
     // folder down); with more in it, it is not the package's alone.

@@ -19,6 +19,7 @@ CleanupSettings LoadCleanupSettings(const IniDocument& document, const WString& 
         if (GetFileInfo(item) == 0 && MayDeleteListedFile(item, settings.cleanupRoot))
             settings.filesToDelete.push_back(item);
     }
+    settings.configurationFile = iniPath;
     settings.filesToDelete.push_back(iniPath);
 
     AddScriptRunPath(settings.scriptRunPaths, modulePath);

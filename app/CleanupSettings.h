@@ -7,7 +7,8 @@
 // What the end of the run removes, loaded from "PREREQ_CHAINER". All empty without that
 // section: then nothing at all is removed, not even the configuration file.
 struct CleanupSettings {
-    std::vector<WString> filesToDelete;
+    std::vector<WString> filesToDelete;  // the listed ones, then the configuration file
+    WString configurationFile;
     std::vector<WString> scriptRunPaths;  // no two equal without regard to case
     WString cleanupScript;
     bool elevateScript = false;  // the script is started with the verb "open"

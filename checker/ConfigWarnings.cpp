@@ -1,15 +1,20 @@
 #include "checker/ConfigWarnings.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "app/CleanupPaths.h"
 #include "checker/KnownKeys.h"
 #include "checker/OptionLetters.h"
 #include "checker/PeekKey.h"
 #include "checker/SearchTypeNames.h"
+#include "config/GeneralOptions.h"
 #include "config/ParseInteger.h"
 #include "platform/core/DecimalText.h"
+#include "prereq/FolderPropertyNames.h"
+#include "prereq/SearchTypes.h"
 #include "prereq/VersionNumber.h"
+#include "sys/Path.h"
 
 namespace {
 
@@ -87,6 +92,11 @@ bool HasPassword(const WString& value) {
     const WString authority = value.substr(start, authorityEnd == WString::npos ? WString::npos : authorityEnd - start);
     const std::size_t at = authority.rfind(L'@');
     return at != WString::npos && authority.substr(0, at).find(L':') != WString::npos;
+}
+
+std::size_t LineOf(const IniSection& section, const WString& key) {
+    const IniPair* pair = PeekKey(section, key);
+    return pair != nullptr ? pair->line : 0;
 }
 
 std::size_t LineOf(const IniDocument& document, const WString& sectionName, const WString& key) {
@@ -177,36 +187,69 @@ void CheckListEnd(const CheckReport& report, Collector& out) {
     out.Add("list-ends-early", end.section, end.key, end.line, message);
 }
 
-const ReportedPrerequisite* ParentOf(const CheckReport& report, const ReportedPrerequisite& child) {
-    for (const ReportedPrerequisite& candidate : report.prerequisites)
-        if (candidate.record.Name == child.record.ParentPrereq) return &candidate;
-    return nullptr;
+// Each prerequisite's parent as an index of the list (the first of that name, as the chainer
+// takes it); kNoParent without ParentPrereq, kMissingParent when no prerequisite has the name.
+constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+constexpr std::size_t kMissingParent = static_cast<std::size_t>(-2);
+
+std::vector<std::size_t> ParentIndexes(const std::vector<ReportedPrerequisite>& prerequisites) {
+    std::unordered_map<WString, std::size_t> byName;
+    for (std::size_t i = 0; i < prerequisites.size(); ++i) byName.emplace(prerequisites[i].record.Name, i);
+    std::vector<std::size_t> parents(prerequisites.size(), kNoParent);
+    for (std::size_t i = 0; i < prerequisites.size(); ++i) {
+        const WString& parent = prerequisites[i].record.ParentPrereq;
+        if (parent.empty()) continue;
+        const auto found = byName.find(parent);
+        parents[i] = found != byName.end() ? found->second : kMissingParent;
+    }
+    return parents;
+}
+
+// For every prerequisite on a cycle of parents, the cycle's first member in the list; kNoParent
+// for the others. Each prerequisite is walked once: a walk stops at one seen before.
+std::vector<std::size_t> CycleLeaders(const std::vector<std::size_t>& parents) {
+    enum class Mark { Unseen, OnWalk, Done };
+    std::vector<Mark> marks(parents.size(), Mark::Unseen);
+    std::vector<std::size_t> leaders(parents.size(), kNoParent);
+    std::vector<std::size_t> walk;
+    for (std::size_t start = 0; start < parents.size(); ++start) {
+        walk.clear();
+        std::size_t at = start;
+        while (at < parents.size() && marks[at] == Mark::Unseen) {
+            marks[at] = Mark::OnWalk;
+            walk.push_back(at);
+            at = parents[at];
+        }
+        if (at < parents.size() && marks[at] == Mark::OnWalk) {
+            const auto first = std::find(walk.begin(), walk.end(), at);
+            const std::size_t leader = *std::min_element(first, walk.end());
+            for (auto member = first; member != walk.end(); ++member) leaders[*member] = leader;
+        }
+        for (std::size_t member : walk) marks[member] = Mark::Done;
+    }
+    return leaders;
 }
 
 void CheckParents(const CheckReport& report, Collector& out) {
-    for (const ReportedPrerequisite& prereq : report.prerequisites) {
+    const std::vector<ReportedPrerequisite>& prerequisites = report.prerequisites;
+    const std::vector<std::size_t> parents = ParentIndexes(prerequisites);
+    const std::vector<std::size_t> leaders = CycleLeaders(parents);
+    for (std::size_t i = 0; i < prerequisites.size(); ++i) {
+        const ReportedPrerequisite& prereq = prerequisites[i];
         const WString section = L"App" + DecimalText(prereq.number);
-        if (prereq.record.ParentPrereq.empty()) continue;
-        if (ParentOf(report, prereq) == nullptr) {
+        if (parents[i] == kMissingParent) {
             out.Add("parent-missing", section, L"ParentPrereq", prereq.parentLine,
                     L"names \"" + prereq.record.ParentPrereq +
                         L"\", which is no prerequisite of the list: the chainer ends the run with an error when it "
                         L"selects this prerequisite");
             continue;
         }
-        // Walk up; a cycle is reported once, at its member that comes first in the list.
-        std::vector<int> seen{prereq.number};
-        const ReportedPrerequisite* step = ParentOf(report, prereq);
-        while (step != nullptr && std::find(seen.begin(), seen.end(), step->number) == seen.end()) {
-            seen.push_back(step->number);
-            if (step->record.ParentPrereq.empty()) break;
-            step = ParentOf(report, *step);
-        }
-        if (step == nullptr || step->number != prereq.number) continue;
-        if (*std::min_element(seen.begin(), seen.end()) != prereq.number) continue;
-        WString names;
-        for (int n : seen) names += L"App" + DecimalText(n) + L" -> ";
-        names += section;
+        // A cycle is reported once, at its member that comes first in the list.
+        if (leaders[i] != i) continue;
+        WString names = section;
+        for (std::size_t step = parents[i]; step != i; step = parents[step])
+            names += L" -> App" + DecimalText(prerequisites[step].number);
+        names += L" -> " + section;
         out.Add("parent-cycle", section, L"ParentPrereq", prereq.parentLine,
                 L"the parents form a cycle (" + names + L"): selecting any of them selects all the others");
     }
@@ -259,11 +302,35 @@ bool IsPlainInteger(const WString& value) {
     return true;
 }
 
-void CheckNumber(const IniSection& section, const WString& key, const WString& meaning, Collector& out) {
+// wide: the key is read as a 64-bit number (ExactSize), as the chainer reads it.
+void CheckNumber(const IniSection& section, const WString& key, const WString& meaning, Collector& out,
+                 bool wide = false) {
     const IniPair* pair = PeekKey(section, key);
     if (pair == nullptr || IsPlainInteger(pair->value)) return;
+    const std::int64_t value = wide ? ParseInteger64(pair->value) : ParseInteger(pair->value);
     out.Add("not-a-number", section.name, key, pair->line,
-            L"not a whole number: the chainer reads it as " + DecimalText(ParseInteger(pair->value)) + meaning);
+            L"not a whole number: the chainer reads it as " + DecimalText(value) + meaning);
+}
+
+// A bound whose text holds no version (no digit, or a part above 2147483647) is no bound.
+void CheckVersionBounds(const ReportedPrerequisite& prereq, const IniSection& section, std::size_t k,
+                        Collector& out) {
+    const PrereqSearch& search = prereq.record.Searches[k];
+    if (!UsesVersionRange(search.SearchType)) return;
+    for (const auto& [stem, text] : {std::pair{L"VerMin", &search.VerMin}, std::pair{L"VerMax", &search.VerMax}}) {
+        VersionNumber version;
+        if (text->empty() || ParseVersion(*text, version)) continue;
+        const WString key = stem + Number(k + 1);
+        out.Add("version-bound-unread", section.name, key, LineOf(section, key),
+                L"\"" + *text + L"\" holds no version the chainer can read (digits, each part at most 2147483647): "
+                L"it drops this bound, so any version passes it");
+    }
+}
+
+// What a search the chainer can never find means for its prerequisite.
+WString NeverFoundConsequence(const Prerequisite& record) {
+    if (record.Operator == 0 || record.Searches.size() == 1) return L": the prerequisite is always installed";
+    return L"; with Operator 1 the other searches decide";
 }
 
 void CheckSearches(const IniDocument& document, const CheckReport& report, Collector& out) {
@@ -282,9 +349,21 @@ void CheckSearches(const IniDocument& document, const CheckReport& report, Colle
                         L"no search type " + DecimalText(type) +
                             L": the search looks at nothing and counts as found (with Operator 0 and no other "
                             L"search, the prerequisite is never installed)");
+            if (record.SkipSearches) continue;
+            if (type == search_type::CommandSucceeds)
+                out.Add("search-never-found", name, key, prereq.searchLines[k],
+                        L"CommandSucceeds (10) finds no program to run (the chainer looks up no package file by "
+                        L"name), so this search is never found" + NeverFoundConsequence(record));
+            const WString refKey = L"RefContent" + Number(k + 1);
+            if (type == search_type::RegistryValueCompare && record.Searches[k].RefContent.empty())
+                out.Add("search-never-found", name, refKey,
+                        LineOf(*section, refKey) != 0 ? LineOf(*section, refKey) : prereq.searchLines[k],
+                        L"RegistryValueCompare with an empty " + refKey + L": the comparison is never true, so this "
+                        L"search is never found" + NeverFoundConsequence(record));
+            CheckVersionBounds(prereq, *section, k, out);
         }
         CheckNumber(*section, L"Operator", WString(), out);
-        CheckNumber(*section, L"ExactSize", WString(), out);
+        CheckNumber(*section, L"ExactSize", WString(), out, true);
         if (record.Operator != 0 && record.Operator != 1 && !record.SkipSearches)
             out.Add("operator-value", name, L"Operator", LineOf(document, name, L"Operator"),
                     L"Operator " + DecimalText(record.Operator) +
@@ -298,10 +377,6 @@ void CheckSearches(const IniDocument& document, const CheckReport& report, Colle
     }
 }
 
-bool IsAbsolutePathText(const WString& path) {
-    return path.size() > 1 && (path[1] == L':' || path.starts_with(L"\\\\"));
-}
-
 void CheckSetupFiles(const CheckReport& report, Collector& out) {
     bool extractionFolderSet = false;
     for (const ReportedValue& value : report.generalOptions)
@@ -309,7 +384,7 @@ void CheckSetupFiles(const CheckReport& report, Collector& out) {
     if (extractionFolderSet) return;
     for (const ReportedPrerequisite& prereq : report.prerequisites) {
         const Prerequisite& record = prereq.record;
-        if (record.LocationKind != location_kind::SetupFile || IsAbsolutePathText(record.Location)) continue;
+        if (record.LocationKind != location_kind::SetupFile || NamesDriveOrNetwork(record.Location)) continue;
         out.Add("setup-file-folder", L"App" + DecimalText(prereq.number), L"SetupFile", prereq.locationLine,
                 L"no ExtractionFolder in [GeneralOptions]: the chainer looks for this file in the temporary folder "
                 L"(below DefaultProdCode when that is set), not beside itself");
@@ -324,6 +399,33 @@ bool HasUnexpandedReference(const WString& value) {
     return percent != WString::npos && value.find(L'%', percent + 2) != WString::npos;
 }
 
+struct KeptItem {
+    const char* code = nullptr;  // nullptr: the clean-up deletes the item
+    const wchar_t* why = L"";
+};
+
+// Why the clean-up leaves a listed full path alone.
+KeptItem WhyCleanupItemStays(const WString& item, const WString& root) {
+    if (HasExtendedPrefix(item) && !IsExtendedDriveOrUncPath(item))
+        return {"cleanup-file-extended", L"is an extended path that names no drive or share: the chainer never deletes it"};
+    if (root.empty()) {
+        if (!HasRelativeComponent(item)) return {};
+        return {"cleanup-file-dots", L"has a \".\" or \"..\" component: with no CleanupFolders the chainer deletes "
+                                     L"the file Windows resolves it to, wherever that lies"};
+    }
+    if (IsInsideFolder(item, root)) return {};
+    if (HasRelativeComponent(item))
+        return {"cleanup-file-dots", L"has a \".\" or \"..\" component: the chainer takes nothing written so as "
+                                     L"lying below CleanupFolders, so it never deletes this file"};
+    const WString inner = CanonicalPathText(item);
+    const WString outer = CanonicalPathText(root);
+    if (inner.size() > outer.size() + 1 && inner[outer.size()] == L'\\' &&
+        SamePathText(inner.substr(0, outer.size()), outer))
+        return {"cleanup-file-case", L"differs from CleanupFolders in letter case: the chainer compares the two "
+                                     L"case-sensitively, so it never deletes this file"};
+    return {"cleanup-file-outside", L"does not lie below CleanupFolders: the chainer never deletes it"};
+}
+
 void CheckChainerSection(const IniDocument& document, Collector& out) {
     const IniSection* section = PeekSection(document, L"PREREQ_CHAINER");
     if (section == nullptr) return;
@@ -335,19 +437,25 @@ void CheckChainerSection(const IniDocument& document, Collector& out) {
         if (WString(key) == L"LogFile") message += L", so the log goes to a file of that literal name or to a fallback";
         out.Add("not-expanded", section->name, key, pair->line, message);
     }
+    const IniPair* root = PeekKey(*section, L"CleanupFolders");
     if (const IniPair* files = PeekKey(*section, L"CleanupFiles")) {
         for (const WString& item : SplitCleanupFiles(files->value)) {
-            if (!IsAbsolutePathText(item))
+            if (!IsFullPath(item)) {
                 out.Add("cleanup-file-relative", section->name, L"CleanupFiles", files->line,
-                        L"\"" + item + L"\" is not a full path (a drive letter and colon, or two backslashes): it "
-                        L"is never deleted");
-            else if (item.find(L',') != WString::npos)
+                        L"\"" + item + L"\" is not a full path (a drive letter, a colon and a backslash, or two "
+                        L"backslashes): it is never deleted");
+                continue;
+            }
+            if (item.find(L',') != WString::npos)
                 out.Add("cleanup-file-comma", section->name, L"CleanupFiles", files->line,
                         L"\"" + item + L"\" holds a comma: items are separated by the character U+0001 only, so this "
                         L"is one path");
+            const KeptItem kept = WhyCleanupItemStays(item, root != nullptr ? root->value : WString());
+            if (kept.code != nullptr)
+                out.Add(kept.code, section->name, L"CleanupFiles", files->line, L"\"" + item + L"\" " + kept.why);
         }
     }
-    if (const IniPair* root = PeekKey(*section, L"CleanupFolders")) {
+    if (root != nullptr) {
         const WString& value = root->value;
         if (value.empty()) return;
         const WString canonical = CanonicalPathText(value);
@@ -363,6 +471,60 @@ void CheckChainerSection(const IniDocument& document, Collector& out) {
             out.Add("cleanup-root-backslashes", section->name, L"CleanupFolders", root->line,
                     L"doubled backslashes: the chainer reads the root as \"" + canonical + L"\"");
     }
+}
+
+// The lists are split at ", " only: "A x64,B x64" is one item, which names no system.
+void CheckOsLists(const IniDocument& document, const CheckReport& report, Collector& out) {
+    for (const ReportedPrerequisite& prereq : report.prerequisites) {
+        const WString section = L"App" + DecimalText(prereq.number);
+        for (const auto& [key, list] : {std::pair{L"WinNTVersions", &prereq.record.WinNTVersions},
+                                        std::pair{L"WinNT64Versions", &prereq.record.WinNT64Versions}}) {
+            bool bare = false;
+            for (std::size_t comma = list->find(L','); comma != WString::npos; comma = list->find(L',', comma + 1))
+                bare = bare || comma + 1 >= list->size() || (*list)[comma + 1] != L' ';
+            if (!bare) continue;
+            out.Add("os-list-comma", section, key, LineOf(document, section, key),
+                    L"a comma without a blank after it: the chainer splits this list at \", \" only, so the names "
+                    L"around that comma form one item that matches no system and excludes nothing");
+        }
+    }
+}
+
+// "[name]" whose name is a folder property in another letter case.
+void CheckFolderPropertyCase(const IniDocument& document, Collector& out) {
+    for (const IniSection& section : document.sections()) {
+        if (section.name == L"PREREQ_CHAINER") continue;  // nothing there is expanded at all
+        for (const IniPair& pair : section.pairs) {
+            for (std::size_t open = pair.value.find(L'['); open != WString::npos; open = pair.value.find(L'[', open + 1)) {
+                const std::size_t close = pair.value.find(L']', open + 1);
+                if (close == WString::npos) break;
+                const WString name = pair.value.substr(open + 1, close - open - 1);
+                const wchar_t* known = FolderPropertyNameIgnoringCase(name);
+                if (known == nullptr || name == known) continue;
+                out.Add("property-case", section.name, pair.key, pair.line,
+                        L"\"[" + name + L"]\" is no folder property: the names are case-sensitive (\"[" + known +
+                            L"]\"), so the chainer keeps this text as it is written");
+            }
+        }
+    }
+}
+
+void CheckKeepFiles(const IniDocument& document, Collector& out) {
+    const IniSection* section = PeekSection(document, L"GeneralOptions");
+    const IniPair* pair = section != nullptr ? PeekKey(*section, L"KeepFiles") : nullptr;
+    if (pair == nullptr || pair->value.empty() || LoadGeneralOptions(document).KeepFiles != 0) return;
+    out.Add("keep-files-value", L"GeneralOptions", L"KeepFiles", pair->line,
+            L"the chainer knows only complete, minimum and prereqs, in lower case: it reads \"" + pair->value +
+                L"\" as 0, so downloaded files are deleted at the end of the session");
+}
+
+void CheckSections(const IniDocument& document, const ConfigFile& file, Collector& out) {
+    // An empty file, a big-endian one or one of joined lines has its own warning.
+    const bool oneLine = file.crLfCount == 0 && file.joiningLineEndCount != 0;
+    if (file.byteCount == 0 || file.text.empty() || file.hasBigEndianMark || oneLine || !document.sections().empty())
+        return;
+    out.Add("no-section", L"", L"", 0,
+            L"the file holds no [section] line: the chainer sees no options and no prerequisites");
 }
 
 void CheckPasswords(const IniDocument& document, Collector& out) {
@@ -429,5 +591,9 @@ std::vector<Warning> FindWarnings(const IniDocument& document, const CheckReport
     CheckSearches(document, report, out);
     CheckSetupFiles(report, out);
     CheckChainerSection(document, out);
+    CheckOsLists(document, report, out);
+    CheckFolderPropertyCase(document, out);
+    CheckKeepFiles(document, out);
+    CheckSections(document, report.file, out);
     return out.Take();
 }

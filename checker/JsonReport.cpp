@@ -7,10 +7,10 @@
 
 namespace {
 
-std::string Escaped(const std::string& utf8) {
+std::string Escaped(const std::string& text) {
     static const char kHex[] = "0123456789abcdef";
     std::string out = "\"";
-    for (char c : utf8) {
+    for (char c : ValidUtf8(text)) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';

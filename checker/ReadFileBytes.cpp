@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/core/UniqueHandle.h"
+#include "sys/Path.h"
 
 namespace {
 
@@ -18,9 +19,12 @@ WString WidePath(const std::string& path) {
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
-    FileHandle file(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // "aux.ini" opens a serial port, whose read waits for a device: refused before it opens.
+    const WString wide = WidePath(path);
+    if (NamesDevice(wide)) return false;
+    FileHandle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
+    if (!file || ::GetFileType(file.get()) != FILE_TYPE_DISK) return false;
     bytes.clear();
     char buffer[65536];
     for (;;) {

@@ -1,9 +1,11 @@
 #include "checker/TextReport.h"
 
+#include "app/CleanupPaths.h"
 #include "checker/OptionLetters.h"
 #include "checker/SearchTypeNames.h"
 #include "checker/Utf8.h"
 #include "platform/core/DecimalText.h"
+#include "prereq/VersionNumber.h"
 
 namespace {
 
@@ -34,6 +36,14 @@ WString AtLine(std::size_t line) { return line == 0 ? WString() : L" (line " + U
 
 WString Quoted(const WString& text) { return L"\"" + text + L"\""; }
 
+// A bound as the chainer reads it: a text that holds no version is no bound.
+WString BoundText(const WString& text) {
+    VersionNumber version;
+    if (text.empty()) return L"any";
+    if (!ParseVersion(text, version)) return L"any (\"" + text + L"\" is no version)";
+    return text;
+}
+
 void WriteFile(Writer& out, const ConfigFile& file) {
     out << "File: " << UnsignedDecimalText(file.byteCount) << " bytes, "
         << (file.hasByteOrderMark ? "UTF-16 byte-order mark" : "no byte-order mark") << ", "
@@ -55,8 +65,17 @@ void WriteGeneral(Writer& out, const CheckReport& report) {
         return;
     }
     out << "Chainer options:" << (report.chainerOptions.empty() ? " none set\n" : "\n");
-    for (const ReportedValue& value : report.chainerOptions)
-        out << "  " << value.key << "=" << value.value << AtLine(value.line) << "\n";
+    for (const ReportedValue& value : report.chainerOptions) {
+        if (value.key != L"CleanupFiles") {
+            out << "  " << value.key << "=" << value.value << AtLine(value.line) << "\n";
+            continue;
+        }
+        // The items are separated by U+0001, which no terminal shows.
+        const std::vector<WString> items = SplitCleanupFiles(value.value);
+        out << "  CleanupFiles" << AtLine(value.line) << ": " << UnsignedDecimalText(items.size()) << " item"
+            << (items.size() == 1 ? "" : "s") << "\n";
+        for (const WString& item : items) out << "    " << Quoted(item) << "\n";
+    }
 }
 
 void WriteSearch(Writer& out, std::size_t k, const PrereqSearch& search, std::size_t line) {
@@ -64,8 +83,7 @@ void WriteSearch(Writer& out, std::size_t k, const PrereqSearch& search, std::si
     out << "    " << UnsignedDecimalText(k) << ". " << (name != nullptr ? name : L"(no such type: counts as found)")
         << " (" << Number(search.SearchType) << ") " << Quoted(search.SearchString) << AtLine(line) << "\n";
     if (UsesVersionRange(search.SearchType)) {
-        out << "       range: " << (search.VerMin.empty() ? WString(L"any") : search.VerMin) << " to "
-            << (search.VerMax.empty() ? WString(L"any") : search.VerMax) << "\n";
+        out << "       range: " << BoundText(search.VerMin) << " to " << BoundText(search.VerMax) << "\n";
     }
     if (!search.RefContent.empty()) out << "       RefContent: " << Quoted(search.RefContent) << "\n";
     if (!search.SearchCmdLine.empty()) out << "       SearchCmdLine: " << Quoted(search.SearchCmdLine) << "\n";

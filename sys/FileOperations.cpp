@@ -13,6 +13,8 @@ namespace {
 // A rename to the wanted extension can keep failing (a name taken by another process,
 // an extension that is no valid name); nothing relies on more than one retry.
 constexpr int kTempFileAttempts = 3;
+// Room for a final path of the longest length the file functions take, with its prefix.
+constexpr DWORD kFinalPathCapacity = 32768;
 
 struct ShellItemListTraits {  // item lists come from the shell's allocator
     using Type = LPITEMIDLIST;
@@ -54,6 +56,50 @@ WString CreateTempFileAttempt(const WString& folder, const WString& prefix, cons
     WString result = attemptsLeft > 1 ? CreateTempFileAttempt(folder, prefix, extension, attemptsLeft - 1) : WString();
     ::DeleteFileW(created.c_str());
     return result;
+}
+
+bool SameTextIgnoringCase(const WString& a, const WString& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+WString FinalPathOf(HANDLE handle) {
+    WString buffer(kFinalPathCapacity, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), kFinalPathCapacity, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= kFinalPathCapacity) return WString();
+    buffer.resize(length);
+    return buffer;
+}
+
+// Wine reports a Unix symbolic link to a file as a plain file and opens what it points to, so
+// the link shows only in where the opened file really lies: not in the folder the path names,
+// or under another name. (On Windows the handle of a link is the link, so this finds nothing.)
+bool IsResolvedLink(HANDLE file, const WString& path) {
+    WIN32_FIND_DATAW entry;
+    FindHandle find(::FindFirstFileW(path.c_str(), &entry));
+    WString folderPath = FolderOf(path);
+    // "C:" alone is the drive's current folder, not its top.
+    if (folderPath.ends_with(L':')) folderPath += L'\\';
+    FileHandle folder(::CreateFileW(folderPath.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!find || !folder) return true;
+    const WString folderFinal = FinalPathOf(folder.get());
+    const WString fileFinal = FinalPathOf(file);
+    if (folderFinal.empty() || fileFinal.empty()) return true;
+    WString expected = folderFinal;
+    EnsureTrailingBackslash(expected);
+    expected += entry.cFileName;
+    if (SameTextIgnoringCase(fileFinal, expected)) return false;
+    // Wine's final path of "e.txt." drops the dot (the name it gives is not the file's).
+    while (!expected.empty() && (expected.back() == L'.' || expected.back() == L' ')) expected.pop_back();
+    return !SameTextIgnoringCase(fileFinal, expected);
+}
+
+bool SetAttributes(HANDLE file, DWORD attributes) {
+    FILE_BASIC_INFO basic{};  // zero times: left as they are
+    basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
 bool IsBelow(const WString& path, const WString& folder) {
@@ -111,8 +157,7 @@ WString MakeTempScriptPath() {
 
 uint32_t GetFileInfo(const WString& path, FileInfo* info) {
     if (path.empty()) return ERROR_INVALID_PARAMETER;
-    bool absolute = path.size() > 1 && (path[1] == L':' || path.compare(0, 2, L"\\\\") == 0);
-    if (!absolute) return ERROR_PATH_NOT_FOUND;
+    if (!IsFullPath(path)) return ERROR_PATH_NOT_FOUND;
     WIN32_FIND_DATAW data;
     FindHandle find(::FindFirstFileW(path.c_str(), &data));
     if (!find) return ::GetLastError();
@@ -165,8 +210,9 @@ void RemoveFolderAndParents(const WString& folder, const WString& stop) {
     if (!limit.empty() && limit.back() == L'\\') limit.pop_back();
     // Without a stop folder nothing is known to be ours to remove.
     if (limit.empty()) return;
+    // An extended folder is removed by its own text but compared without its prefix.
     WString current = folder;
-    while (current.size() > limit.size() && IsBelow(current, limit)) {
+    while (IsBelow(FromExtendedPath(current), limit)) {
         WString parent = FolderOf(current);
         if (parent.empty()) break;
         RemoveFolderLong(current);
@@ -197,6 +243,47 @@ bool FolderExists(const WString& path) {
 }
 
 bool DeleteFileEvenIfReadOnly(const WString& path) {
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return ::DeleteFileW(path.c_str()) != FALSE;
+    // The item's own handle: the attributes seen, the bit cleared and the deletion all concern
+    // the entry itself, even if its name is swapped for a link meanwhile. No backup semantics,
+    // so a folder does not open at all.
+    FileHandle file(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) return false;
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic)) return false;
+    if ((basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return false;
+    if (IsResolvedLink(file.get(), path)) return false;
+    const DWORD original = basic.FileAttributes;
+    const bool readOnly = (original & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly && !SetAttributes(file.get(), original & ~FILE_ATTRIBUTE_READONLY)) return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (::SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition)) return true;
+    if (readOnly) SetAttributes(file.get(), original);
+    return false;
+}
+
+WString FullPathOf(const WString& path) {
+    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return WString();
+    WString full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return WString();
+    full.resize(length);
+    return full;
+}
+
+bool PassesThroughFolderLink(const WString& path) {
+    const std::vector<WString> components = SplitPathComponents(path);
+    // A share cannot be a link of ours; its folders can.
+    const size_t first = IsUncPath(path) ? 2 : 1;
+    WString folder = components[0];
+    for (size_t i = 1; i + 1 < components.size(); ++i) {
+        folder += L'\\';
+        folder += components[i];
+        if (i < first) continue;
+        const DWORD attributes = ::GetFileAttributesW(ToExtendedPath(folder).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+    }
+    return false;
 }

@@ -46,9 +46,18 @@ void RemoveFolderAndParents(const WString& folder, const WString& stop);
 // The all-users application data folder; false when the shell cannot tell.
 bool CommonAppDataFolder(WString& folder);
 
-// Deletes a file, also a read-only one (its attributes are cleared first: DeleteFileW refuses
-// a read-only file). False when it could not be deleted.
+// Deletes a file, also a read-only one: its read-only bit alone is cleared first (DeleteFileW
+// refuses a read-only file) and put back when the deletion fails. A folder, or a file that is
+// itself a link, is left alone and its attributes are not touched. False when nothing was deleted.
 bool DeleteFileEvenIfReadOnly(const WString& path);
+
+// The full path Windows makes of path (GetFullPathNameW: "/" read as "\", trailing dots and
+// blanks of a name dropped, "." and ".." resolved); empty on failure.
+WString FullPathOf(const WString& path);
+
+// A folder between the volume's top and path's last component is a junction or a symbolic
+// link (Wine shows a Unix link to a folder so). path is a full or extended path.
+bool PassesThroughFolderLink(const WString& path);
 
 // The path names an existing folder (long paths included).
 bool FolderExists(const WString& path);

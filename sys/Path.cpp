@@ -14,9 +14,26 @@ bool StartsWith(const WString& text, std::wstring_view prefix) { return std::wst
 
 bool IsDrivePath(const WString& path) { return path.size() > 1 && path[1] == L':'; }
 
+bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
 }  // namespace
 
 bool HasExtendedPrefix(const WString& path) { return StartsWith(path, kExtended); }
+
+bool IsExtendedDriveOrUncPath(const WString& path) {
+    if (StartsWith(path, kExtendedUnc)) return true;
+    if (!StartsWith(path, kExtended)) return false;
+    // No "/" here: the extended form hands the text to the file system as it is.
+    const size_t drive = kExtended.size();
+    return path.size() > drive + 2 && IsDriveLetter(path[drive]) && path[drive + 1] == L':' && path[drive + 2] == L'\\';
+}
+
+bool IsFullPath(const WString& path) {
+    if (StartsWith(path, L"\\\\")) return true;
+    return path.size() > 2 && IsDriveLetter(path[0]) && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+}
+
+bool NamesDriveOrNetwork(const WString& name) { return name.size() > 1 && (StartsWith(name, L"\\\\") || name[1] == L':'); }
 
 bool IsUncPath(const WString& path) {
     // The shell's rule: two leading backslashes, but not the extended-length form of a drive path.
@@ -42,6 +59,17 @@ WString FromExtendedPath(const WString& path) {
     if (StartsWith(path, kExtendedUnc)) return L"\\\\" + path.substr(kExtendedUnc.size());
     if (StartsWith(path, kExtended)) return path.substr(kExtended.size());
     return path;
+}
+
+bool NamesDevice(const WString& path) {
+    WString name = FileNameOf(path);
+    name = name.substr(0, name.find(L'.'));
+    while (!name.empty() && name.back() == L' ') name.pop_back();
+    for (wchar_t& c : name)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    if (name == L"CON" || name == L"PRN" || name == L"AUX" || name == L"NUL" || name == L"CONIN$" || name == L"CONOUT$")
+        return true;
+    return name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) && name[3] >= L'1' && name[3] <= L'9';
 }
 
 void EnsureTrailingBackslash(WString& text) {

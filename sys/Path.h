@@ -12,8 +12,21 @@ WString FromExtendedPath(const WString& path);
 // Runs of backslashes made one, except the two that open a UNC path.
 WString CollapseRepeatedBackslashes(const WString& text);
 bool HasExtendedPrefix(const WString& path);
+// "\\?\C:\..." or "\\?\UNC\...": the extended forms of a drive or a network path. Other
+// extended paths ("\\?\Volume{...}\", "\\?\GLOBALROOT\", Wine's "\\?\unix\") name places that
+// no drive letter or share reaches.
+bool IsExtendedDriveOrUncPath(const WString& path);
+// A drive letter, ":" and a separator, or two leading backslashes. "C:file.txt" is not one:
+// Windows resolves it against the drive's current folder, which is a relative path.
+bool IsFullPath(const WString& path);
+// The rule by which a configured file name is taken as written rather than looked up in a
+// folder: two leading backslashes, or ":" as the second character (drive-relative names too).
+bool NamesDriveOrNetwork(const WString& name);
 bool IsUncPath(const WString& path);
 void EnsureTrailingBackslash(WString& text);
+// The last component names a device of Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$,
+// CONOUT$), which any extension or trailing blanks and dots leave a device.
+bool NamesDevice(const WString& path);
 // Text before the last "\" or "/" (without it); empty when there is none.
 WString FolderOf(const WString& path);
 // Text after the last "\" or "/"; the whole text when there is none.

@@ -49,19 +49,6 @@ CheckerRun RunChecker(const std::wstring& iniPath, const std::wstring& outputPat
     return run;
 }
 
-// The Unix path of a Windows path, through Wine's own export; empty outside Wine.
-std::string UnixPath(const std::wstring& path) {
-    using ToUnix = char*(__cdecl*)(const wchar_t*);
-    const auto toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (toUnix == nullptr) return std::string();
-    char* unix = toUnix(path.c_str());
-    if (unix == nullptr) return std::string();
-    std::string result(unix);
-    HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
-
 // The checker built for this machine (the native preset), beside this build's folder.
 std::wstring NativeCheckerPath() { return test::BinaryFolder() + L"\\..\\native\\chainer-check"; }
 
@@ -71,9 +58,9 @@ CheckerRun RunNativeChecker(const std::wstring& iniPath, const std::wstring& out
     CheckerRun run;
     const std::wstring rcPath = outputPath + L".rc";
     DeleteFileW(rcPath.c_str());
-    const std::string script = "'" + UnixPath(NativeCheckerPath()) + "' '" + UnixPath(iniPath) + "' >'" +
-                               UnixPath(outputPath) + "' 2>&1; echo $? >'" + UnixPath(rcPath) + ".part'; mv '" +
-                               UnixPath(rcPath) + ".part' '" + UnixPath(rcPath) + "'";
+    const std::string script = "'" + test::UnixPath(NativeCheckerPath()) + "' '" + test::UnixPath(iniPath) + "' >'" +
+                               test::UnixPath(outputPath) + "' 2>&1; echo $? >'" + test::UnixPath(rcPath) + ".part'; mv '" +
+                               test::UnixPath(rcPath) + ".part' '" + test::UnixPath(rcPath) + "'";
     std::wstring commandLine = L"\"Z:\\bin\\sh\" -c \"" + test::Utf8ToWide(script) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -176,7 +163,7 @@ TEST(CheckerDrift, CheckerListsWhatTheChainerEvaluates) {
          true, true, 3},
     };
     // Linux and Windows C libraries differ in their white space; the checker must not.
-    const bool native = !UnixPath(NativeCheckerPath()).empty() && test::Exists(NativeCheckerPath());
+    const bool native = !test::UnixPath(NativeCheckerPath()).empty() && test::Exists(NativeCheckerPath());
     if (!native)
         std::fprintf(stderr, "the native checker is missing (build the native preset first): only the Windows "
                              "checker is compared\n");
@@ -206,6 +193,89 @@ TEST(CheckerDrift, CheckerListsWhatTheChainerEvaluates) {
     }
     if (!native) GTEST_SKIP() << "the native checker is missing: build the native preset (cmake --preset native) "
                                  "to compare it too";
+}
+
+// Each warning about a trap the chainer passes over in silence: both checkers give it, and a
+// silent run does what its text says (a line of the log, a listed file left in place).
+TEST(CheckerDrift, EachTrapWarningSaysWhatTheChainerDoes) {
+    const std::wstring valueKey = L"Software\\VandrelTests\\Drift";
+    test::SetRegString(HKEY_CURRENT_USER, valueKey, L"Version", L"1.0");
+    const std::wstring versionValue = L"HKCU\\" + valueKey + L"\\Version";
+    const std::wstring mustInstall = L"Search result:No acceptable version found. It must be installed from package.";
+    using Text = std::wstring (*)(const std::wstring& packageFolder);
+    const struct {
+        const char* name;
+        const char* code;
+        Text chainerKeys;  // more of [PREREQ_CHAINER]
+        std::wstring general;
+        std::wstring app;  // the keys of [App1] after its SetupFile
+        std::wstring logged;
+        bool keepStays = false;  // keep.txt, listed, is still there after the run
+        bool noSections = false;
+    } cases[] = {
+        {"a clean-up item with dots", "cleanup-file-dots",
+         [](const std::wstring& f) { return L"CleanupFolders=" + f + L"\nCleanupFiles=" + f + L"\\sub\\..\\keep.txt\n"; },
+         L"", L"SearchType1=5\nSearchString1=HKCU\\Software\n", L"", true},
+        {"a clean-up item in another letter case", "cleanup-file-case",
+         [](const std::wstring& f) {
+             std::wstring upper = f;
+             for (wchar_t& c : upper) c = static_cast<wchar_t>(towupper(c));
+             return L"CleanupFolders=" + f + L"\nCleanupFiles=" + upper + L"\\keep.txt\n";
+         },
+         L"", L"SearchType1=5\nSearchString1=HKCU\\Software\n", L"", true},
+        {"a clean-up item outside the root", "cleanup-file-outside",
+         [](const std::wstring& f) { return L"CleanupFolders=" + f + L"\\sub\nCleanupFiles=" + f + L"\\keep.txt\n"; },
+         L"", L"SearchType1=5\nSearchString1=HKCU\\Software\n", L"", true},
+        {"an extended clean-up item of no drive", "cleanup-file-extended",
+         [](const std::wstring& f) {
+             return L"CleanupFolders=" + f + L"\nCleanupFiles=" + test::UnixExtendedPath(f) + L"\\keep.txt\n";
+         },
+         L"", L"SearchType1=5\nSearchString1=HKCU\\Software\n", L"", true},
+        {"an OS list joined by a bare comma", "os-list-comma", nullptr, L"",
+         L"WinNT64Versions=Windows 7 x64,Windows 8.1 x64,Windows 10 x64,Windows 11 x64\nSearchType1=5\n"
+         L"SearchString1=HKCU\\Software\n",
+         L"Searching for:Probe"},
+        {"a command search", "search-never-found", nullptr, L"", L"SearchType1=10\nSearchString1=tool.exe\n", mustInstall},
+        {"a value comparison without RefContent", "search-never-found", nullptr, L"",
+         L"SearchType1=9\nSearchString1=" + versionValue + L"\n", mustInstall},
+        {"a version bound beyond 32 bits", "version-bound-unread", nullptr, L"",
+         L"SearchType1=2\nSearchString1=" + versionValue + L"\nVerMin1=99999999999\n",
+         L"Search result:An acceptable version was found."},
+        {"a folder property in another letter case", "property-case", nullptr, L"",
+         L"SearchType1=0\nSearchString1=[setupexedir]setup.exe\n", mustInstall},
+        {"KeepFiles with a capital", "keep-files-value", nullptr, L"KeepFiles=Complete\n",
+         L"SearchType1=5\nSearchString1=HKCU\\Software\n", L""},
+        {"no section at all", "no-section", nullptr, L"", L"", L"", false, true},
+    };
+    const bool native = !test::UnixPath(NativeCheckerPath()).empty() && test::Exists(NativeCheckerPath());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Package package;
+        test::WriteBytes(package.path(L"keep.txt"), "x");
+        CreateDirectoryW(package.path(L"sub").c_str(), nullptr);
+        const std::wstring text =
+            c.noSections ? std::wstring(L"Options=q\nLogFile=run.log\n")
+                         : L"[GeneralOptions]\nOptions=q\n" + c.general + L"[PREREQ_CHAINER]\nLogFile=run.log\n" +
+                               (c.chainerKeys != nullptr ? c.chainerKeys(package.folder()) : std::wstring()) +
+                               L"[PREREQUISITES]\nApp1=Probe\n[App1]\nSetupFile=missing.exe\n" + c.app;
+        const std::string bytes = Utf16Bytes(WithCrLf(text), true);
+        package.WriteIniBytes(bytes);
+        const e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        if (!c.logged.empty())
+            EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")), {c.logged}));
+        if (c.keepStays) EXPECT_TRUE(test::Exists(package.path(L"keep.txt")));
+        package.WriteIniBytes(bytes);
+        const std::string mark = std::string("(") + c.code + ")";
+        const CheckerRun check = RunChecker(package.iniPath(), package.path(L"check.txt"));
+        EXPECT_EQ(check.exitCode, 1u) << check.out;
+        EXPECT_NE(check.out.find(mark), std::string::npos) << check.out;
+        if (!native) continue;
+        const CheckerRun nativeCheck = RunNativeChecker(package.iniPath(), package.path(L"native.txt"));
+        EXPECT_NE(nativeCheck.out.find(mark), std::string::npos) << nativeCheck.out;
+    }
+    test::DeleteRegTree(HKEY_CURRENT_USER, valueKey);
+    if (!native) GTEST_SKIP() << "the native checker is missing: only the Windows checker was compared";
 }
 
 }  // namespace

@@ -198,32 +198,24 @@ TEST_F(CleanupRunTest, AnEmptyRoot) {
 
 namespace {
 
-bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+// What the test folders' removal cannot take away under Wine: links (it would follow them) and
+// names that end in a dot.
+void RemoveLinksAndDottedNames(const std::wstring& folder) {
+    if (test::UnderWine())
+        test::RunUnixTool(L"Z:\\usr\\bin\\find",
+                          L"\"" + test::Utf8ToWide(test::UnixPath(folder)) + L"\" ( -type l -o -name *. ) -delete");
+}
 
-// A folder link at link that leads to target, a sibling folder of link's folder. Under Wine a
-// Unix symbolic link stands in for a junction (Wine reports it with the reparse-point
-// attribute); Wine's CreateSymbolicLinkW succeeds without making anything.
+// A folder link at link to a sibling folder of link's folder.
 bool MakeFolderLink(const std::wstring& link, const std::wstring& siblingOfLinkFolder) {
-    if (UnderWine()) {
-        std::wstring command = L"\"Z:\\bin\\ln\" -s \"../" + siblingOfLinkFolder + L"\" \"" +
-                               link.substr(link.rfind(L'\\') + 1) + L"\"";
-        const std::wstring folder = link.substr(0, link.rfind(L'\\'));
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                            &startup, &process))
-            return false;
-        WaitForSingleObject(process.hProcess, 10000);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        for (int i = 0; i < 50 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
-    } else {
-        CreateSymbolicLinkW(link.c_str(), (L"..\\" + siblingOfLinkFolder).c_str(),
-                            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-    }
+    if (!test::MakeLink(link, L"../" + siblingOfLinkFolder)) return false;
     const DWORD attributes = GetFileAttributesW(link.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool IsReadOnly(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 std::wstring DoubledBackslashes(const std::wstring& path) {
@@ -239,6 +231,8 @@ struct Layout {
     std::vector<std::wstring> listed;
     std::vector<std::wstring> gone;
     std::vector<std::wstring> kept;
+    std::vector<std::wstring> stillReadOnly;
+    std::vector<std::wstring> logged;  // lines of the run's log, in order
 };
 
 }  // namespace
@@ -287,6 +281,69 @@ TEST_F(CleanupRunTest, ListedFilesGoWhenTheyLieBelowTheRoot) {
              SetFileAttributesW(p.path(L"ro\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
              return {p.folder(), {p.path(L"ro\\ro.txt")}, {p.path(L"ro")}, {}};
          }},
+        // Without its prefix the text would be a path relative to the package folder.
+        {"an extended path that is no drive or network path",
+         [](const Package& p, const test::TempFolder& o) -> Layout {
+             MakeFile(o / L"victim\\v.txt");
+             const std::wstring unix = test::UnixExtendedPath(o.path());
+             if (unix.size() <= 8) return {};
+             const std::wstring decoy = p.path(unix.substr(4) + L"\\victim\\v.txt");
+             MakeFile(decoy);
+             return {unix + L"\\victim", {unix + L"\\victim\\v.txt"}, {}, {o / L"victim\\v.txt", decoy}, {},
+                     {L"Not deleted (not a drive or network path):" + unix + L"\\victim\\v.txt"}};
+         }},
+        // "e.txt." written in the extended form is that name, not "e.txt".
+        {"a trailing dot in the extended form",
+         [](const Package& p, const test::TempFolder&) -> Layout {
+             const std::wstring dotted = L"\\\\?\\" + p.path(L"e.txt.");
+             MakeFile(p.path(L"e.txt"));
+             test::WriteBytes(dotted, "x");
+             return {p.folder(), {dotted}, {dotted}, {p.path(L"e.txt")}};
+         }},
+        // "C:hc.txt" is relative to a folder of drive C: never taken, whatever the current folders.
+        {"a drive-relative item",
+         [](const Package& p, const test::TempFolder&) -> Layout {
+             const std::wstring drive = p.folder().substr(0, 2);
+             MakeFile(drive + L"\\hc.txt");
+             MakeFile(p.path(L"hc.txt"));
+             return {L"", {drive + L"hc.txt"}, {}, {drive + L"\\hc.txt", p.path(L"hc.txt")}};
+         }},
+        // Neither the link nor what it leads to: not deleted, no attribute cleared.
+        {"a listed link to a read-only file outside the root",
+         [](const Package& p, const test::TempFolder& o) -> Layout {
+             MakeFile(o / L"target.txt");
+             SetFileAttributesW((o / L"target.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+             if (!test::MakeLink(p.path(L"flink"), L"../" + NameOf(o.path()) + L"/target.txt", false)) return {};
+             return {p.folder(), {p.path(L"flink")}, {}, {o / L"target.txt", p.path(L"flink")}, {o / L"target.txt"},
+                     {L"Not deleted (a folder, a link, missing or in use):" + p.path(L"flink")}};
+         }},
+        // (Wine keeps no read-only bit on a folder, so only Windows shows that it stays.)
+        {"a listed folder link and a listed folder",
+         [](const Package& p, const test::TempFolder& o) -> Layout {
+             MakeFile(o / L"f.txt");
+             CreateDirectoryW(p.path(L"dir").c_str(), nullptr);
+             if (!MakeFolderLink(p.path(L"dlink"), NameOf(o.path()))) return {};
+             return {p.folder(), {p.path(L"dlink"), p.path(L"dir")}, {}, {o / L"f.txt", p.path(L"dlink"), p.path(L"dir")}};
+         }},
+        {"a link at the root",
+         [](const Package& p, const test::TempFolder& o) -> Layout {
+             MakeFile(o / L"f.txt");
+             if (!MakeFolderLink(p.path(L"lnk"), NameOf(o.path()))) return {};
+             return {p.path(L"lnk"), {p.path(L"lnk\\f.txt")}, {}, {o / L"f.txt"}, {},
+                     {L"Not deleted (reached through a link):" + p.path(L"lnk\\f.txt")}};
+         }},
+        {"a link above the root",
+         [](const Package& p, const test::TempFolder& o) -> Layout {
+             MakeFile(o / L"sub\\f.txt");
+             if (!MakeFolderLink(p.path(L"lnk"), NameOf(o.path()))) return {};
+             return {p.path(L"lnk\\sub"), {p.path(L"lnk\\sub\\f.txt")}, {}, {o / L"sub\\f.txt"}};
+         }},
+        {"a link with an empty root",
+         [](const Package& p, const test::TempFolder& o) -> Layout {
+             MakeFile(o / L"deep\\f.txt");
+             if (!MakeFolderLink(p.path(L"lnk"), NameOf(o.path()))) return {};
+             return {L"", {p.path(L"lnk\\deep\\f.txt")}, {}, {o / L"deep\\f.txt"}};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,8 +352,9 @@ TEST_F(CleanupRunTest, ListedFilesGoWhenTheyLieBelowTheRoot) {
         Package package;
         test::TempFolder outside(L"outside");
         const Layout layout = c.make(package, outside);
-        ASSERT_FALSE(layout.root.empty()) << "the layout could not be made";
-        package.WriteIni(L"[GeneralOptions]\nOptions=q\n" + Section(Listed(layout.listed), layout.root, L""));
+        ASSERT_FALSE(layout.listed.empty()) << "the layout could not be made";
+        const std::wstring log = package.path(L"run.log");
+        package.WriteIni(L"[GeneralOptions]\nOptions=q\n" + Section(Listed(layout.listed), layout.root, L"", log));
         SetFileAttributesW(package.iniPath().c_str(), FILE_ATTRIBUTE_READONLY);
         e2e::RunResult run = package.Run();
         ASSERT_TRUE(run.finished);
@@ -304,8 +362,43 @@ TEST_F(CleanupRunTest, ListedFilesGoWhenTheyLieBelowTheRoot) {
         EXPECT_FALSE(test::Exists(package.iniPath()));
         for (const std::wstring& path : layout.gone) EXPECT_FALSE(test::Exists(path)) << test::WideToUtf8(path);
         for (const std::wstring& path : layout.kept) EXPECT_TRUE(test::Exists(path)) << test::WideToUtf8(path);
+        for (const std::wstring& path : layout.stillReadOnly) {
+            EXPECT_TRUE(IsReadOnly(path)) << test::WideToUtf8(path);
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        if (!layout.logged.empty()) EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(log), layout.logged));
+        DeleteFileW((package.folder().substr(0, 2) + L"\\hc.txt").c_str());
+        RemoveLinksAndDottedNames(package.folder());
         test::RemoveTree(outside.path() + L"x");
     }
+}
+
+// The chainer started through a folder link below the root: its configuration file is the one
+// it read and goes, while a listed file reached through that link stays.
+TEST_F(CleanupRunTest, TheConfigurationFileGoesAlsoThroughALink) {
+    Package package(L"setup.exe", L"real\\pkg");
+    const std::wstring top = package.folder().substr(0, package.folder().rfind(L"\\real\\"));
+    MakeFile(package.path(L"data.bin"));
+    ASSERT_TRUE(test::MakeLink(top + L"\\lnk", L"real"));
+    const std::wstring log = top + L"\\run.log";
+    package.WriteIni(L"[GeneralOptions]\nOptions=q\n" + Section(Listed({top + L"\\lnk\\pkg\\data.bin"}), top, L"", log));
+    std::wstring commandLine = L"\"" + top + L"\\lnk\\pkg\\setup.exe\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               test::BinaryFolder().c_str(), &startup, &process));
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 120000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_FALSE(test::Exists(package.iniPath()));
+    EXPECT_TRUE(test::Exists(package.path(L"data.bin")));
+    EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(log),
+                                     {L"Not deleted (reached through a link):" + top + L"\\lnk\\pkg\\data.bin"}));
+    RemoveLinksAndDottedNames(top);
 }
 
 // Apostrophes (plain and typographic), "$(...)", ";", backticks, blanks and non-ASCII letters

@@ -207,6 +207,56 @@ std::wstring WinePrefixName() {
     return name.substr(name.rfind(L'/') + 1);
 }
 
+std::string UnixPath(const std::wstring& path) {
+    using ToUnix = char*(__cdecl*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (toUnix == nullptr) return std::string();
+    char* unix = toUnix(path.c_str());
+    if (unix == nullptr) return std::string();
+    std::string result(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+std::wstring UnixExtendedPath(const std::wstring& path) {
+    std::wstring text = L"\\\\?\\unix";
+    for (char c : UnixPath(path)) text += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return text;
+}
+
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+bool RunUnixTool(const std::wstring& program, const std::wstring& arguments) {
+    std::wstring command = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, BinaryFolder().c_str(),
+                        &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool MakeLink(const std::wstring& link, const std::wstring& target, bool folder) {
+    if (UnderWine()) {
+        if (!RunUnixTool(L"Z:\\bin\\ln", L"-s \"" + target + L"\" \"" + Utf8ToWide(UnixPath(link)) + L"\""))
+            return false;
+        for (int i = 0; i < 50 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+        return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    std::wstring windowsTarget = target;
+    for (wchar_t& c : windowsTarget)
+        if (c == L'/') c = L'\\';
+    CreateSymbolicLinkW(link.c_str(), windowsTarget.c_str(),
+                        (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 std::wstring WineUncFolder() {
     wchar_t prefix[MAX_PATH];
     DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);

@@ -58,6 +58,20 @@ std::wstring WineUncFolder();
 // The name of the Wine prefix this test runs in ("wineprefix-win10"): what tells apart the runs
 // of the test command's OS matrix in places they share (the host's memory file system).
 std::wstring WinePrefixName();
+// The Unix path of a Windows path, through Wine's own export; empty outside Wine.
+std::string UnixPath(const std::wstring& path);
+// "\\?\unix" and the Unix path of a Windows path: Wine's extended name of it ("\\?\unix" alone
+// outside Wine).
+std::wstring UnixExtendedPath(const std::wstring& path);
+bool UnderWine();
+// Starts a Linux program of Wine's Z: drive (Wine gives no handle to wait on). It runs in this
+// program's folder: one started in a test folder keeps that folder from being removed.
+bool RunUnixTool(const std::wstring& program, const std::wstring& arguments);
+// A link at link that leads to target, written relative to link's folder with "/" ("../x/f.txt").
+// Under Wine a Unix symbolic link stands in for a junction or a file link (Wine reports a folder
+// link with the reparse-point attribute, a file link as a plain file); Wine's
+// CreateSymbolicLinkW succeeds without making anything.
+bool MakeLink(const std::wstring& link, const std::wstring& target, bool folder = true);
 
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);

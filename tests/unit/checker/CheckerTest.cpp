@@ -247,6 +247,44 @@ std::vector<WarningCase> WarningCases() {
          "nothing counts as lying below this root"},
         {"odd byte count", CleanLines(), {.byteOrderMark = true, .crLf = true, .oddByte = true}, {"odd-byte-count"},
          "the file has an odd number of bytes (973); the chainer drops the last byte"},
+        {"clean-up items the chainer leaves alone",
+         Edited(L"LogFile=setup.log", nullptr,
+                {L"CleanupFolders=C:\\pkg", L"CleanupFiles=C:\\pkg\\sub\\..\\a.txt\x0001" L"C:\\PKG\\b.txt\x0001" L"C:\\other\\c.txt\x0001"
+                                             L"\\\\?\\unix\\tmp\\pkg\\d.txt\x0001" L"C:e.txt"}),
+         {}, {"cleanup-file-dots", "cleanup-file-case", "cleanup-file-outside", "cleanup-file-extended",
+              "cleanup-file-relative"},
+         "line 25 [PREREQ_CHAINER] CleanupFiles: \"C:\\PKG\\b.txt\" differs from CleanupFolders in letter case: the "
+         "chainer compares the two case-sensitively, so it never deletes this file"},
+        {"clean-up item with dots and no root",
+         Edited(L"LogFile=setup.log", nullptr, {L"CleanupFiles=C:\\pkg\\..\\a.txt"}), {}, {"cleanup-file-dots"},
+         "line 24 [PREREQ_CHAINER] CleanupFiles: \"C:\\pkg\\..\\a.txt\" has a \".\" or \"..\" component: with no "
+         "CleanupFolders the chainer deletes the file Windows resolves it to, wherever that lies"},
+        {"OS list with a comma and no blank",
+         Edited(L"Options=m", nullptr, {L"WinNT64Versions=Windows 10 x64,Windows 11 x64"}), {}, {"os-list-comma"},
+         "line 11 [App1] WinNT64Versions: a comma without a blank after it: the chainer splits this list at \", \" "
+         "only, so the names around that comma form one item that matches no system and excludes nothing"},
+        {"a command search", Edited(L"SearchType1=5", L"SearchType1=10"), {}, {"search-never-found"},
+         "line 20 [App2] SearchType1: CommandSucceeds (10) finds no program to run (the chainer looks up no package "
+         "file by name), so this search is never found: the prerequisite is always installed"},
+        {"a value comparison without RefContent", Edited(L"SearchType1=5", L"SearchType1=9"), {},
+         {"search-never-found"},
+         "line 20 [App2] RefContent1: RegistryValueCompare with an empty RefContent1: the comparison is never true, "
+         "so this search is never found: the prerequisite is always installed"},
+        {"a version bound beyond 32 bits", Edited(L"VerMin1=1.0", L"VerMin1=99999999999"), {},
+         {"version-bound-unread"},
+         "line 13 [App1] VerMin1: \"99999999999\" holds no version the chainer can read (digits, each part at most "
+         "2147483647): it drops this bound, so any version passes it"},
+        {"a folder property in another letter case",
+         Edited(L"SetupFile=runtime.exe", L"SetupFile=[setupexedir]runtime.exe"), {}, {"property-case"},
+         "line 8 [App1] SetupFile: \"[setupexedir]\" is no folder property: the names are case-sensitive "
+         "(\"[SETUPEXEDIR]\"), so the chainer keeps this text as it is written"},
+        {"KeepFiles with a capital", Edited(L"Options=q", nullptr, {L"KeepFiles=Complete"}), {}, {"keep-files-value"},
+         "line 3 [GeneralOptions] KeepFiles: the chainer knows only complete, minimum and prereqs, in lower case: it "
+         "reads \"Complete\" as 0, so downloaded files are deleted at the end of the session"},
+        {"no section at all", {L"Options=q", L"LogFile=setup.log"}, {}, {"no-section"},
+         "the file holds no [section] line: the chainer sees no options and no prerequisites"},
+        {"a size beyond 32 bits with text after it", Edited(L"ExactSize=1024", L"ExactSize=5000000000 bytes"), {},
+         {"not-a-number"}, "line 18 [App2] ExactSize: not a whole number: the chainer reads it as 5000000000"},
     };
 }
 
@@ -282,6 +320,42 @@ TEST(CheckerReport, ShowsWhatTheChainerLoads) {
              "Loading stopped at App3 (line 4): App3 is not listed in [PREREQUISITES]",
          })
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// What the listing shows is what the chainer reads: a bound that holds no version is none,
+// a size takes 64 bits, and the clean-up items are shown apart.
+TEST(CheckerReport, ListsValuesAsTheChainerReadsThem) {
+    std::vector<std::wstring> lines = Edited(L"VerMin1=1.0", L"VerMin1=99999999999");
+    *std::find(lines.begin(), lines.end(), L"ExactSize=1024") = L"ExactSize=5000000000";
+    *std::find(lines.begin(), lines.end(), L"LogFile=setup.log") = L"CleanupFiles=C:\\p\\a.txt\x0001" L"C:\\p\\b.txt";
+    const CheckReport report = CheckConfiguration(FileBytes(lines));
+    const std::string text = FormatTextReport("setup.ini", report);
+    for (const char* expected : {
+             "       range: any (\"99999999999\" is no version) to 1.9\n",
+             "ExactSize: 5000000000\n",
+             "  CleanupFiles (line 23): 2 items\n    \"C:\\p\\a.txt\"\n    \"C:\\p\\b.txt\"\n",
+         })
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(text.find('\x01'), std::string::npos) << text;
+}
+
+// A chain of parents that runs into a cycle: only the cycle is reported, once, at its first
+// member; a prerequisite that is its own parent is a cycle of one.
+TEST(CheckerWarnings, ParentCyclesAreFoundOnceAtTheirFirstMember) {
+    std::vector<std::wstring> lines = {L"[PREREQUISITES]"};
+    const wchar_t* parents[] = {L"P2", L"P3", L"P4", L"P2", L"P6", L"P6"};
+    for (int n = 1; n <= 6; ++n) lines.push_back(L"App" + std::to_wstring(n) + L"=P" + std::to_wstring(n));
+    for (int n = 1; n <= 6; ++n)
+        lines.insert(lines.end(), {L"[App" + std::to_wstring(n) + L"]", L"SetupFile=a.exe",
+                                   std::wstring(L"ParentPrereq=") + parents[n - 1]});
+    const CheckReport report = CheckConfiguration(FileBytes(lines));
+    std::vector<std::wstring> cycles;
+    for (const Warning& warning : report.warnings)
+        if (std::string(warning.code) == "parent-cycle") cycles.push_back(warning.section + L": " + warning.message);
+    EXPECT_EQ(cycles, (std::vector<std::wstring>{
+                          L"App2: the parents form a cycle (App2 -> App3 -> App4 -> App2): selecting any of them "
+                          L"selects all the others",
+                          L"App6: the parents form a cycle (App6 -> App6): selecting any of them selects all the others"}));
 }
 
 // Every key the tables name is one the loaders read, so a suggestion never points at a key
@@ -369,6 +443,31 @@ private:
     std::size_t at_ = 0;
 };
 
+// A file name reaches the checker as bytes: what is no UTF-8 becomes U+FFFD, one for each byte
+// of a broken sequence, so that a strict reader takes the document.
+TEST(CheckerJson, TheFileNameIsValidUtf8) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string path;
+        std::string shown;
+    } cases[] = {
+        {"valid", "C:\\\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80.ini", "C:\\\\\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80.ini"},
+        {"Latin-1 byte", "a\xFC.ini", "a" + replacement + ".ini"},
+        {"lead byte without its continuation", "a\xC3(.ini", "a" + replacement + "(.ini"},
+        {"overlong slash", "a\xC0\xAF.ini", "a" + replacement + replacement + ".ini"},
+        {"surrogate", "a\xED\xA0\x80.ini", "a" + replacement + replacement + replacement + ".ini"},
+        {"beyond U+10FFFF", "a\xF4\x90\x80\x80", "a" + replacement + replacement + replacement + replacement},
+        {"cut at the end", "a\xE2\x82", "a" + replacement + replacement},
+    };
+    const CheckReport report = CheckConfiguration(FileBytes(CleanLines()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string json = FormatJsonReport(c.path, report);
+        EXPECT_NE(json.find("{\"configuration\":\"" + c.shown + "\","), std::string::npos) << json.substr(0, 80);
+    }
+}
+
 TEST(CheckerJson, CarriesTheReportAndParses) {
     for (const WarningCase& c : WarningCases()) {
         SCOPED_TRACE(c.name);
@@ -436,6 +535,13 @@ TEST(CheckerCommand, ExitCodesAndOutputs) {
     EXPECT_EQ(RunCheckerCommand({"no-such-folder-for-the-checker/setup.ini"}, out, err), 2);
     EXPECT_EQ(err, "chainer-check: cannot read no-such-folder-for-the-checker/setup.ini\n");
     EXPECT_TRUE(out.empty());
+    // Device names are refused before anything opens them (a serial port would wait).
+    for (const char* device : {"aux.ini", "COM1", "nul.txt", "sub/Lpt3.ini"}) {
+        SCOPED_TRACE(device);
+        err.clear();
+        EXPECT_EQ(RunCheckerCommand({device}, out, err), 2);
+        EXPECT_EQ(err, std::string("chainer-check: cannot read ") + device + "\n");
+    }
     err.clear();
     EXPECT_EQ(RunCheckerCommand({"--json", "a.ini", "b.ini"}, out, err), 2);
     EXPECT_EQ(RunCheckerCommand({"--verbose", "a.ini"}, out, err), 2);

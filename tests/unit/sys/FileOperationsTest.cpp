@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/core/UniqueHandle.h"
 #include "support/TestSupport.h"
 #include "sys/FileOperations.h"
 
@@ -150,8 +151,11 @@ TEST(FileInfo, RelativePathsNeverExistEvenInTheCurrentFolder) {
     GetCurrentDirectoryW(MAX_PATH, previous);
     ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
     uint32_t code = GetFileInfo(L"here.txt");
+    // "C:here.txt" is relative to drive C's current folder, which is here now.
+    uint32_t driveRelative = GetFileInfo(folder.path().substr(0, 2) + L"here.txt");
     SetCurrentDirectoryW(previous);
     EXPECT_EQ(code, static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(driveRelative, static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
 }
 
 TEST(CreateDirectoriesTest, ReportsTheFoldersItCreatedParentsFirstAndNothingTheSecondTime) {
@@ -311,4 +315,72 @@ TEST(DeleteFileEvenIfReadOnlyTest, DeletesReadOnlyAndPlainFiles) {
         EXPECT_FALSE(test::Exists(path));
     }
     EXPECT_FALSE(DeleteFileEvenIfReadOnly(folder / L"missing.tmp"));
+}
+
+bool IsReadOnly(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// A link is left alone and so is what it leads to; a folder is not opened; a read-only file
+// that cannot go (it is open without sharing deletion) keeps its read-only bit.
+TEST(DeleteFileEvenIfReadOnlyTest, LeavesLinksFoldersAndTheirTargetsAlone) {
+    test::TempFolder folder(L"dell");
+    test::TempFolder target(L"delt");
+    const std::wstring targetName = target.path().substr(target.path().rfind(L'\\') + 1);
+    test::WriteBytes(target / L"t.txt", "x");
+    ASSERT_TRUE(SetFileAttributesW((target / L"t.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(test::MakeLink(folder / L"flink", L"../" + targetName + L"/t.txt", false));
+    ASSERT_TRUE(test::MakeLink(folder / L"dlink", L"../" + targetName));
+    CreateDirectoryW((folder / L"dir").c_str(), nullptr);
+    for (const wchar_t* name : {L"flink", L"dlink", L"dir"}) {
+        SCOPED_TRACE(test::WideToUtf8(name));
+        EXPECT_FALSE(DeleteFileEvenIfReadOnly(folder / name));
+        EXPECT_TRUE(test::Exists(folder / name));
+    }
+    EXPECT_TRUE(test::Exists(target / L"t.txt"));
+    EXPECT_TRUE(IsReadOnly(target / L"t.txt"));
+
+    const std::wstring busy = folder / L"busy.txt";
+    test::WriteBytes(busy, "x");
+    ASSERT_TRUE(SetFileAttributesW(busy.c_str(), FILE_ATTRIBUTE_READONLY));
+    FileHandle open(CreateFileW(busy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
+    ASSERT_TRUE(open);
+    EXPECT_FALSE(DeleteFileEvenIfReadOnly(busy));
+    EXPECT_TRUE(IsReadOnly(busy));
+    open.reset();
+    SetFileAttributesW((target / L"t.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(busy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (test::UnderWine())
+        test::RunUnixTool(L"Z:\\bin\\rm", L"-f \"" + test::Utf8ToWide(test::UnixPath(folder / L"flink")) + L"\" \"" +
+                                             test::Utf8ToWide(test::UnixPath(folder / L"dlink")) + L"\"");
+}
+
+// A folder link anywhere above the last component counts, the last component itself does not
+// (it is the item's own business), in every spelling of the path.
+TEST(PassesThroughFolderLinkTest, AnyFolderOnTheWay) {
+    test::TempFolder folder(L"ptl");
+    test::TempFolder target(L"ptt");
+    const std::wstring targetName = target.path().substr(target.path().rfind(L'\\') + 1);
+    CreateDirectoryW((target / L"sub").c_str(), nullptr);
+    test::WriteBytes(target / L"sub\\f.txt", "x");
+    CreateDirectoryW((folder / L"real").c_str(), nullptr);
+    ASSERT_TRUE(test::MakeLink(folder / L"lnk", L"../" + targetName));
+    const struct {
+        std::wstring path;
+        bool throughLink;
+    } cases[] = {
+        {folder / L"lnk\\sub\\f.txt", true},
+        {folder / L"lnk\\f.txt", true},
+        {L"\\\\?\\" + folder / L"lnk\\sub\\f.txt", true},
+        {folder / L"lnk", false},
+        {folder / L"real\\f.txt", false},
+        {target / L"sub\\f.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.path));
+        EXPECT_EQ(PassesThroughFolderLink(c.path), c.throughLink);
+    }
+    if (test::UnderWine()) test::RunUnixTool(L"Z:\\bin\\rm", L"-f \"" + test::Utf8ToWide(test::UnixPath(folder / L"lnk")) + L"\"");
 }

@@ -159,6 +159,44 @@ TEST(Path, SmallTextHelpers) {
     EXPECT_FALSE(HasExtendedPrefix(L"\\\\server\\"));
 }
 
+// Which texts the file functions take as they stand: a drive-relative "C:x" is none, an
+// extended path only of a drive or a share is one, and a device name stays a device whatever
+// follows it.
+TEST(Path, FullPathsExtendedFormsAndDevices) {
+    const struct {
+        const wchar_t* path;
+        bool full, extendedDriveOrUnc, namesDriveOrNetwork, device;
+    } cases[] = {
+        {L"C:\\a.txt", true, false, true, false},
+        {L"c:/a.txt", true, false, true, false},
+        {L"C:a.txt", false, false, true, false},
+        {L"C:", false, false, true, false},
+        {L"\\\\server\\share\\a", true, false, true, false},
+        {L"\\a.txt", false, false, false, false},
+        {L"a.txt", false, false, false, false},
+        {L"1:\\a.txt", false, false, true, false},
+        {L"\\\\?\\C:\\a.txt.", true, true, true, false},
+        {L"\\\\?\\UNC\\server\\share\\a", true, true, true, false},
+        {L"\\\\?\\unix\\tmp\\a", true, false, true, false},
+        {L"\\\\?\\Volume{0}\\a", true, false, true, false},
+        {L"\\\\?\\C:a", true, false, true, false},
+        {L"aux.ini", false, false, false, true},
+        {L"C:\\x\\Com7 .log", true, false, true, true},
+        {L"dir/nul", false, false, false, true},
+        {L"CONOUT$", false, false, false, true},
+        {L"com0.txt", false, false, false, false},
+        {L"auxiliary.ini", false, false, false, false},
+        {L"lpt10", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.path));
+        EXPECT_EQ(IsFullPath(c.path), c.full);
+        EXPECT_EQ(IsExtendedDriveOrUncPath(c.path), c.extendedDriveOrUnc);
+        EXPECT_EQ(NamesDriveOrNetwork(c.path), c.namesDriveOrNetwork);
+        EXPECT_EQ(NamesDevice(c.path), c.device);
+    }
+}
+
 // A plain path gets "/" turned into "\" by Windows; the extended form takes it literally and
 // fails. So a text naming existing folder "a\b" as "a/b" tells which form reached Windows.
 TEST(Path, RemoveFolderLongAddsThePrefixFrom260Characters) {
