@@ -6,25 +6,11 @@
 #include "download/ContentDigest.h"
 #include "platform/core/WString.h"
 
-// Which file a digest was computed of: the same volume and file index, size and last write.
-// A rename keeps all four; a copy, a replacement or a write in place changes at least one.
-struct FileStamp {
-    DWORD volume = 0;
-    DWORD indexHigh = 0;
-    DWORD indexLow = 0;
-    std::uint64_t size = 0;
-    std::uint64_t lastWrite = 0;
-    bool valid = false;
-    bool operator==(const FileStamp&) const = default;
-};
-FileStamp StampOf(HANDLE file);
-
 // What a finished transfer hands to the acceptance: the digests of the bytes it wrote (empty
-// when not asked for or not computed) and the file they belong to.
+// when not asked for or not computed).
 struct StreamedDigests {
     WString md5;
     WString sha256;
-    FileStamp file;
     const WString& Of(DigestKind kind) const { return kind == DigestKind::Md5 ? md5 : sha256; }
 };
 
