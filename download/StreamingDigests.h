@@ -11,11 +11,10 @@
 struct StreamedDigests {
     WString md5;
     WString sha256;
-    const WString& Of(DigestKind kind) const { return kind == DigestKind::Md5 ? md5 : sha256; }
 };
 
-// The digests a transfer computes of its partial file while writing it, so that the finished
-// file need not be read again. Each write is followed at its offset; when the digests do not
+// The digests a transfer computes of its partial file while writing it: what it wrote, for a
+// later look at whether a file is still those bytes. Each write is followed at its offset; when the digests do not
 // stand exactly there (a resumed file, or one truncated or started again from zero), they start
 // over from the file's bytes on disk up to that offset.
 class StreamingDigests {
