@@ -14,9 +14,9 @@ struct StreamedDigests {
 };
 
 // The digests a transfer computes of its partial file while writing it: what it wrote, for a
-// later look at whether a file is still those bytes. Each write is followed at its offset; when the digests do not
-// stand exactly there (a resumed file, or one truncated or started again from zero), they start
-// over from the file's bytes on disk up to that offset.
+// later look at whether a file is still those bytes. Each write is followed at its offset;
+// when the digests do not stand exactly there (a resumed file, or one truncated or started
+// again from zero), they start over from the file's bytes on disk up to that offset.
 class StreamingDigests {
 public:
     // Clears the results; the next transfer computes the digests asked for.
