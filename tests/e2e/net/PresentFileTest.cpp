@@ -233,6 +233,7 @@ TEST_F(PresentFileTest, AFileBehindARenamedFolderIsNotLaunched) {
     const e2e::RunResult run = package.Run();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(test::NginxRequests("case=present-swapped").size(), 2u);
     ASSERT_TRUE(test::Exists(swapped + L".moved\\setup.exe")) << "the folder was not renamed";
     EXPECT_FALSE(test::Exists(file + L".calls")) << "the program put in its place ran";
     EXPECT_FALSE(test::Exists(swapped + L".moved\\setup.exe.calls"));

@@ -51,19 +51,20 @@ HANDLE StartRewriter(const std::wstring& folder, const std::wstring& result) {
 TEST_F(RewrittenFileTest, AFileRewrittenWithItsTimesPutBackNeverRuns) {
     const struct {
         const char* name;
+        const char* caseName;  // in the address: the server's log shows its requests
         bool https;
         std::wstring keys;
     } cases[] = {
-        {"MD5", false, L"MD5=" + test::ServedMd5("installer.exe") + L"\n"},
-        {"SHA256", false, L"SHA256=" + test::ServedSha256("installer.exe") + L"\n"},
+        {"MD5", "rewritten-md5", false, L"MD5=" + test::ServedMd5("installer.exe") + L"\n"},
+        {"SHA256", "rewritten-sha256", false, L"SHA256=" + test::ServedSha256("installer.exe") + L"\n"},
         // Nothing configured to check: the bytes that came over TLS must still be the ones held.
-        {"https without a digest", true, L""},
+        {"https without a digest", "rewritten-tls", true, L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
         Package package;
-        const std::wstring path = L"/installer.exe?case=rewritten";
+        const std::wstring path = L"/installer.exe?case=" + test::Utf8ToWide(c.caseName);
         package.WriteIni(L"[GeneralOptions]\nOptions=q\nDownloadFolder=" + package.path(L"dl") +
                          L"\n[PREREQUISITES]\nApp1=Runtime\n[App1]\nUrl=" +
                          (c.https ? servers_.HttpsUrl(path) : servers_.HttpUrl(path)) +
@@ -81,6 +82,8 @@ TEST_F(RewrittenFileTest, AFileRewrittenWithItsTimesPutBackNeverRuns) {
         if (WaitForSingleObject(rewriter, 5000) != WAIT_OBJECT_0) TerminateProcess(rewriter, 1);
         CloseHandle(rewriter);
         ASSERT_TRUE(run.finished);
+        // One whole fetch: a refused file is not fetched again in the same run.
+        EXPECT_EQ(test::NginxRequests(std::string("case=") + c.caseName).size(), 1u);
         const std::string outcome = test::ReadBytes(result);
         const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
         const std::wstring file = package.path(L"dl\\swap\\setup.exe");
