@@ -220,8 +220,10 @@ TEST_F(PresentFileTest, AFileBehindARenamedFolderIsNotLaunched) {
     const std::wstring swapped = package.path(L"dl\\second");
     const std::wstring file = swapped + L"\\setup.exe";
     const std::wstring md5 = InstallerMd5();
+    // Each run its own requests in the server's log.
+    const std::string caseName = "present-swapped" + std::to_string(GetCurrentProcessId());
     auto app = [&](const wchar_t* name, const wchar_t* folder, const std::wstring& actions) {
-        return std::wstring(L"[") + name + L"]\nUrl=" + servers_.HttpUrl(L"/installer.exe?case=present-swapped") +
+        return std::wstring(L"[") + name + L"]\nUrl=" + servers_.HttpUrl(L"/installer.exe?case=" + test::Utf8ToWide(caseName)) +
                L"\nFolder=" + folder + L"?setup.exe\n" + md5 + L"Options=m\nNoUiCommandLine=" + actions +
                L"--set-hkcu " + kValueKey + L" " + name + L" 2.0\nSearchType1=2\nSearchString1=HKCU\\" + kValueKey +
                L"\\" + name + L"\nVerMin1=1.0\n";
@@ -233,7 +235,7 @@ TEST_F(PresentFileTest, AFileBehindARenamedFolderIsNotLaunched) {
     const e2e::RunResult run = package.Run();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(test::NginxRequests("case=present-swapped").size(), 2u);
+    EXPECT_EQ(test::NginxRequests("case=" + caseName).size(), 2u);
     ASSERT_TRUE(test::Exists(swapped + L".moved\\setup.exe")) << "the folder was not renamed";
     EXPECT_FALSE(test::Exists(file + L".calls")) << "the program put in its place ran";
     EXPECT_FALSE(test::Exists(swapped + L".moved\\setup.exe.calls"));

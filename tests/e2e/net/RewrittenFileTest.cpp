@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "e2e/Harness.h"
 #include "support/TestServers.h"
 #include "support/TestSupport.h"
@@ -64,7 +66,9 @@ TEST_F(RewrittenFileTest, AFileRewrittenWithItsTimesPutBackNeverRuns) {
         SCOPED_TRACE(c.name);
         test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
         Package package;
-        const std::wstring path = L"/installer.exe?case=" + test::Utf8ToWide(c.caseName);
+        // Each run its own requests in the server's log.
+        const std::string caseName = c.caseName + std::to_string(GetCurrentProcessId());
+        const std::wstring path = L"/installer.exe?case=" + test::Utf8ToWide(caseName);
         package.WriteIni(L"[GeneralOptions]\nOptions=q\nDownloadFolder=" + package.path(L"dl") +
                          L"\n[PREREQUISITES]\nApp1=Runtime\n[App1]\nUrl=" +
                          (c.https ? servers_.HttpsUrl(path) : servers_.HttpUrl(path)) +
@@ -83,7 +87,7 @@ TEST_F(RewrittenFileTest, AFileRewrittenWithItsTimesPutBackNeverRuns) {
         CloseHandle(rewriter);
         ASSERT_TRUE(run.finished);
         // One whole fetch: a refused file is not fetched again in the same run.
-        EXPECT_EQ(test::NginxRequests(std::string("case=") + c.caseName).size(), 1u);
+        EXPECT_EQ(test::NginxRequests("case=" + caseName).size(), 1u);
         const std::string outcome = test::ReadBytes(result);
         const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
         const std::wstring file = package.path(L"dl\\swap\\setup.exe");
