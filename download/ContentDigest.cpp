@@ -73,14 +73,18 @@ bool AddFileBytes(ContentDigest& digest, HANDLE file, std::uint64_t end) {
     return true;
 }
 
+WString ComputeFileDigest(HANDLE file, DigestKind kind) {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file, &size) || size.QuadPart <= 0) return WString();
+    ContentDigest digest(kind);
+    if (!digest.Start() || !::SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return WString();
+    if (!AddFileBytes(digest, file, static_cast<std::uint64_t>(size.QuadPart))) return WString();
+    return digest.Finish();
+}
+
 WString ComputeFileDigest(const WString& path, DigestKind kind) {
     FileHandle file(::CreateFileW(ToExtendedPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return WString();
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0) return WString();
-    ContentDigest digest(kind);
-    if (!digest.Start()) return WString();
-    if (!AddFileBytes(digest, file.get(), static_cast<std::uint64_t>(size.QuadPart))) return WString();
-    return digest.Finish();
+    return ComputeFileDigest(file.get(), kind);
 }

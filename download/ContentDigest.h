@@ -52,6 +52,9 @@ private:
 // stopped. False when nothing could be read at all (no memory, no position).
 bool AddFileBytes(ContentDigest& digest, HANDLE file, std::uint64_t end);
 
+// The digest of an open file's bytes, from its first to the size it has now; its position moves.
+// Empty on any failure; an empty file has no digest.
+WString ComputeFileDigest(HANDLE file, DigestKind kind);
 // The digest of a file's bytes as it had them when opened. Empty on any failure; an empty
 // file has no digest.
 WString ComputeFileDigest(const WString& path, DigestKind kind);

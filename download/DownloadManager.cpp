@@ -30,14 +30,6 @@ WString PresentFilePath(const WString& downloadFolder, const Prerequisite& prere
     return LocalPathFor(downloadFolder, prereq.Location, prereq.Folder);
 }
 
-// The transfer's digest when the held file is still the one it wrote (a rename keeps its
-// stamp), else the digest read from disk.
-WString DigestOf(const DownloadItem& item, const FileHold& hold, DigestKind kind) {
-    const WString& streamed = item.streamed.Of(kind);
-    if (!streamed.empty() && item.streamed.file.valid && StampOf(hold.get()) == item.streamed.file) return streamed;
-    return ComputeFileDigest(item.localPath, kind);
-}
-
 }  // namespace
 
 DownloadManager::DownloadManager(InstallSession& session, const WString& downloadFolder)
@@ -103,7 +95,7 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
         }
         if (LoggingEnabled) Logger::WriteLine(L"Download completed succesfully.");
         if (!config.KeepsDownloadedFiles()) filesToDelete_.push_back(item.localPath);
-        if (!IsAccepted(item)) {
+        if (!IsAccepted(item, true)) {
             ::DeleteFileW(ToExtendedPath(item.localPath).c_str());
             if (LoggingEnabled) Logger::WriteLine(L"Downloaded file was rejected.(Invalid size or MD5).");
             if (sink_) sink_->OnError(item.fileName.c_str(), download_code::FileRejected, 0);
@@ -115,7 +107,7 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
     return download_result::Continue;
 }
 
-bool DownloadManager::IsAccepted(const DownloadItem& item) {
+bool DownloadManager::IsAccepted(const DownloadItem& item, bool transferred) {
     const std::size_t index = static_cast<std::size_t>(item.prerequisiteIndex);
     const Prerequisite& prereq = session_.config().PrerequisiteAt(index);
     // A page of another status is never the file, whatever vouches for it.
@@ -125,15 +117,23 @@ bool DownloadManager::IsAccepted(const DownloadItem& item) {
     std::uint64_t size = 0;
     if (!hold.Size(&size)) return false;
     if (item.exactSize != 0 && size != static_cast<std::uint64_t>(item.exactSize)) return false;
+    // Every digest is read from the held file itself. Between the close of the partial file and
+    // the hold, another program could have rewritten the file and put its times back.
     if (prereq.MD5.empty() && prereq.SHA256.empty()) {
+        // A connection vouches for the bytes it carried, not for what lies in a folder that other
+        // programs write to: only a file used in place stands as it is.
+        if (!transferred && !IsFileUrl(prereq.Location)) return false;
         // Nothing vouches for a file that came over plain HTTP or FTP: anybody on the way could
         // have replaced it, and it is about to be run.
-        if (IsUnauthenticatedUrl(item.url)) return false;
+        if (transferred && IsUnauthenticatedUrl(item.url)) return false;
+        // What came over TLS is known by the digest of the bytes written.
+        const WString& written = item.streamed.md5;
+        if (transferred && (written.empty() || ComputeFileDigest(hold.get(), DigestKind::Md5) != written))
+            return false;
     } else {
-        // Every digest given must match; a file read from disk is read through the path, which
-        // the hold lets readers in to and keeps every writer out of.
-        if (!prereq.MD5.empty() && !DigestMatches(DigestOf(item, hold, DigestKind::Md5), prereq.MD5)) return false;
-        if (!prereq.SHA256.empty() && !DigestMatches(DigestOf(item, hold, DigestKind::Sha256), prereq.SHA256))
+        if (!prereq.MD5.empty() && !DigestMatches(ComputeFileDigest(hold.get(), DigestKind::Md5), prereq.MD5))
+            return false;
+        if (!prereq.SHA256.empty() && !DigestMatches(ComputeFileDigest(hold.get(), DigestKind::Sha256), prereq.SHA256))
             return false;
     }
     ReleaseHold(index);
@@ -151,7 +151,7 @@ bool DownloadManager::CheckPresentFile(std::size_t prerequisiteIndex, const WStr
     item.isResource = true;  // no response to judge: what lies there is checked as it is
     item.prerequisiteIndex = static_cast<std::int32_t>(prerequisiteIndex);
     item.folder = prereq.Folder;
-    if (IsAccepted(item)) {
+    if (IsAccepted(item, false)) {
         if (LoggingEnabled) Logger::WriteLine(L"Present file passed the download checks:" + path);
         return true;
     }
@@ -162,9 +162,15 @@ bool DownloadManager::CheckPresentFile(std::size_t prerequisiteIndex, const WStr
     return false;
 }
 
+bool DownloadManager::HasHold(std::size_t prerequisiteIndex) const {
+    for (const HeldFile& held : holds_)
+        if (held.prerequisiteIndex == prerequisiteIndex) return held.hold.held();
+    return false;
+}
+
 bool DownloadManager::IsHeld(std::size_t prerequisiteIndex, const WString& path) const {
     for (const HeldFile& held : holds_)
-        if (held.prerequisiteIndex == prerequisiteIndex) return held.path == path && held.hold.held();
+        if (held.prerequisiteIndex == prerequisiteIndex) return held.path == path && held.hold.IsAt(path);
     return false;
 }
 
@@ -186,7 +192,11 @@ std::int32_t DownloadManager::Download(std::size_t index) {
     CreateDirectories(item.localPath, false, &createdFolders_);
     if (item.exactSize != 0) engine.SetExpectedSize(static_cast<std::uint64_t>(item.exactSize));
     const Prerequisite& prereq = session_.config().PrerequisiteAt(static_cast<std::size_t>(item.prerequisiteIndex));
-    engine.SetDigests(!prereq.MD5.empty(), !prereq.SHA256.empty());
+    const bool digestGiven = !prereq.MD5.empty() || !prereq.SHA256.empty();
+    engine.SetDigestChecked(digestGiven);
+    // Without a digest to check, the one of the bytes written tells whether the file the
+    // acceptance holds is still theirs.
+    engine.SetDigests(!digestGiven && !IsUnauthenticatedUrl(item.url), false);
     lastResult_ = engine.DownloadUrl(item.url, item.localPath);
     item.isResource = engine.ReceivedResource();
     item.streamed = engine.streamedDigests();

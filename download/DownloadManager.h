@@ -20,7 +20,7 @@ struct DownloadItem {
     std::int32_t prerequisiteIndex = 0;
     WString folder;                 // the prerequisite's Folder
     bool isResource = false;        // the transfer brought the resource, not a page of another status
-    StreamedDigests streamed;       // what the transfer computed while writing the file
+    StreamedDigests streamed;       // of the bytes the transfer wrote
 };
 
 // Results of the download phase.
@@ -58,7 +58,9 @@ public:
     // named by a "file://" address) by the rules of a fresh download, and holds it when it
     // passes. One that fails is deleted unless it is used in place. Logs either outcome.
     bool CheckPresentFile(std::size_t prerequisiteIndex, const WString& path);
-    // True when path is held as the prerequisite's checked file.
+    // True when the prerequisite's checked file is held.
+    bool HasHold(std::size_t prerequisiteIndex) const;
+    // True when path is the one held as the prerequisite's checked file and still leads to it.
     bool IsHeld(std::size_t prerequisiteIndex, const WString& path) const;
     // The hold on the prerequisite's file, for after its launch.
     void ReleaseHold(std::size_t prerequisiteIndex);
@@ -78,8 +80,9 @@ private:
     };
 
     // Takes the hold first and checks the held file, so that the bytes checked are the bytes
-    // launched; keeps the hold when the file is accepted.
-    bool IsAccepted(const DownloadItem& item);
+    // launched; keeps the hold when the file is accepted. transferred: written by this phase's
+    // transfer, else found in place.
+    bool IsAccepted(const DownloadItem& item, bool transferred);
 
     InstallSession& session_;
     WString downloadFolder_;

@@ -20,20 +20,6 @@ bool CatchUp(ContentDigest& digest, HANDLE file, std::uint64_t offset) {
 
 }  // namespace
 
-FileStamp StampOf(HANDLE file) {
-    FileStamp stamp;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file, &info)) return stamp;
-    stamp.volume = info.dwVolumeSerialNumber;
-    stamp.indexHigh = info.nFileIndexHigh;
-    stamp.indexLow = info.nFileIndexLow;
-    stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    stamp.lastWrite = (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                      info.ftLastWriteTime.dwLowDateTime;
-    stamp.valid = true;
-    return stamp;
-}
-
 void StreamingDigests::Request(bool md5, bool sha256) {
     results_ = StreamedDigests();
     wantMd5_ = md5;
@@ -66,7 +52,6 @@ void StreamingDigests::Complete(HANDLE file, std::uint64_t size) {
     if (!Requested()) return;
     if (wantMd5_) results_.md5 = Complete(md5_, file, size);
     if (wantSha256_) results_.sha256 = Complete(sha256_, file, size);
-    results_.file = StampOf(file);
 }
 
 WString StreamingDigests::Complete(ContentDigest& digest, HANDLE file, std::uint64_t size) {

@@ -6,32 +6,17 @@
 #include "download/ContentDigest.h"
 #include "platform/core/WString.h"
 
-// Which file a digest was computed of: the same volume and file index, size and last write.
-// A rename keeps all four; a copy, a replacement or a write in place changes at least one.
-struct FileStamp {
-    DWORD volume = 0;
-    DWORD indexHigh = 0;
-    DWORD indexLow = 0;
-    std::uint64_t size = 0;
-    std::uint64_t lastWrite = 0;
-    bool valid = false;
-    bool operator==(const FileStamp&) const = default;
-};
-FileStamp StampOf(HANDLE file);
-
 // What a finished transfer hands to the acceptance: the digests of the bytes it wrote (empty
-// when not asked for or not computed) and the file they belong to.
+// when not asked for or not computed).
 struct StreamedDigests {
     WString md5;
     WString sha256;
-    FileStamp file;
-    const WString& Of(DigestKind kind) const { return kind == DigestKind::Md5 ? md5 : sha256; }
 };
 
-// The digests a transfer computes of its partial file while writing it, so that the finished
-// file need not be read again. Each write is followed at its offset; when the digests do not
-// stand exactly there (a resumed file, or one truncated or started again from zero), they start
-// over from the file's bytes on disk up to that offset.
+// The digests a transfer computes of its partial file while writing it: what it wrote, for a
+// later look at whether a file is still those bytes. Each write is followed at its offset;
+// when the digests do not stand exactly there (a resumed file, or one truncated or started
+// again from zero), they start over from the file's bytes on disk up to that offset.
 class StreamingDigests {
 public:
     // Clears the results; the next transfer computes the digests asked for.

@@ -28,13 +28,15 @@ public:
     // 0 = unknown; otherwise a source that announces another size is refused (0xE0000023).
     void SetExpectedSize(std::uint64_t size) { expectedSize_ = size; }
     // Digests to compute of the bytes as they are written (none unless set); after a transfer
-    // of a network source they are in streamedDigests, else empty there. A digest that will
-    // check the file also lets a partial file that nothing else vouches for be continued.
+    // of a network source they are in streamedDigests, else empty there. They tell what the
+    // transfer wrote, not what the resource is.
     void SetDigests(bool md5, bool sha256) {
         wantMd5_ = md5;
         wantSha256_ = sha256;
-        digestChecked_ = md5 || sha256;
     }
+    // A configured digest will check the finished file: a partial file that nothing else
+    // vouches for may then be continued.
+    void SetDigestChecked(bool checked) { digestChecked_ = checked; }
     const StreamedDigests& streamedDigests() const { return digests_.results(); }
     // The least number of extra connection attempts (6 unless set).
     void SetRetryCount(std::int32_t count) { retryCount_ = count; }

@@ -72,6 +72,14 @@ bool DeployOnOwnThread(const RuntimeActivation& activation, const WString& packa
     return run.succeeded;
 }
 
+// A downloaded file runs only as the file its checks held. The path text is not enough: a
+// folder above a held file can be renamed and another file put at the same path. A file that
+// nothing holds yet is checked now.
+bool IsCheckedFile(DownloadManager& downloads, std::size_t prerequisiteIndex, const WString& path) {
+    if (downloads.HasHold(prerequisiteIndex)) return downloads.IsHeld(prerequisiteIndex, path);
+    return downloads.CheckPresentFile(prerequisiteIndex, path);
+}
+
 // Windows asks for a restart, or the installer crashed: give the system a moment to settle.
 bool NeedsPause(std::uint32_t returnCode) {
     return returnCode == ERROR_SUCCESS_REBOOT_REQUIRED || (returnCode & 0xC0000000u) == 0xC0000000u;
@@ -116,8 +124,7 @@ bool PrerequisiteLauncher::LaunchWith(std::size_t index, bool asLocalSystem) {
     bool started = false;
     DownloadManager& downloads = installSession_.downloads();
     const auto prerequisiteIndex = static_cast<std::size_t>(item.prerequisiteIndex);
-    if (item.isDownload && !downloads.IsHeld(prerequisiteIndex, item.setupPath) &&
-        !downloads.CheckPresentFile(prerequisiteIndex, item.setupPath)) {
+    if (item.isDownload && !IsCheckedFile(downloads, prerequisiteIndex, item.setupPath)) {
         item.returnCode = download_code::FileRejected;
     } else if (IsDeploymentPackage(normalizedPath)) {
         item.returnCode = DeployOnOwnThread(activation_, normalizedPath) ? 0 : kDeploymentFailed;

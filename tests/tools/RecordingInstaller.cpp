@@ -6,6 +6,8 @@
 //   --try-own-file                 try to open its own file for writing, to rename it and to
 //                                  delete it, as a program swapping it would, and append
 //                                  "write=E rename=E delete=E" (0 or the error) to "<path>.own"
+//   --swap-folder FOLDER NAME      rename FOLDER to "FOLDER.moved", make FOLDER again and copy
+//                                  itself into it as NAME: another file at a held file's path
 #include <windows.h>
 #include <shellapi.h>
 
@@ -42,6 +44,13 @@ int wmain(int argc, wchar_t** argv) {
     AppendUtf8(std::wstring(self, length) + L".calls",
                std::wstring(GetCommandLineW()) + L"|show=" + show + L"|cwd=" + cwd + L"\r\n");
 
+    for (int i = 1; i + 2 < argc; ++i) {
+        if (wcscmp(argv[i], L"--swap-folder") != 0) continue;
+        const std::wstring folder = argv[i + 1];
+        MoveFileW(folder.c_str(), (folder + L".moved").c_str());
+        CreateDirectoryW(folder.c_str(), nullptr);
+        CopyFileW(self, (folder + L"\\" + argv[i + 2]).c_str(), FALSE);
+    }
     for (int i = 1; i < argc; ++i) {
         if (wcscmp(argv[i], L"--try-own-file") != 0) continue;
         const std::wstring path(self, length);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <algorithm>
 
@@ -32,6 +33,23 @@ std::wstring InstallsItself(const std::wstring& commandLine = L"") {
 }
 
 std::wstring InstallerMd5() { return L"MD5=" + test::ServedMd5("installer.exe") + L"\n"; }
+
+std::wstring Md5Of(const std::string& bytes) {
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    BYTE digest[16];
+    DWORD length = sizeof digest;
+    std::wstring text;
+    if (CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) &&
+        CryptCreateHash(provider, CALG_MD5, 0, 0, &hash) &&
+        CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
+        CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0)) {
+        for (BYTE b : digest) text += {L"0123456789abcdef"[b >> 4], L"0123456789abcdef"[b & 15]};
+    }
+    if (hash) CryptDestroyHash(hash);
+    if (provider) CryptReleaseContext(provider, 0);
+    return text;
+}
 
 class PresentFileTest : public ::testing::Test {
 protected:
@@ -69,6 +87,9 @@ TEST_F(PresentFileTest, APresentFileRunsOnlyWhenItPassesTheChecksOfAFreshDownloa
         // Nothing vouches for it, however it got there: it is fetched and rejected as any such
         // download is, and nothing runs.
         {"plain http without a digest: never launched", "present-nodigest", false, L"", true, false, 1, 1, false},
+        // TLS vouches for the bytes on the wire, not for what lies in a folder others write to.
+        {"https without a digest: fetched again, installed", "present-https-nodigest", true, L"", true, false, 1, 0,
+         true},
         {"right digest: installed, nothing fetched", "present-right", false, InstallerMd5(), true, true, 0, 0, true},
     };
     for (const auto& c : cases) {
@@ -133,18 +154,17 @@ TEST_F(PresentFileTest, AHeldPackageOrScriptIsReadByItsHost) {
         SCOPED_TRACE(c.name);
         CleanUp();
         Package package;
+        const std::string planted =
+            c.script ? "@reg add HKCU\\" + test::WideToUtf8(kValueKey) + " /v Runtime /d 2.0 /f >nul\r\n@exit /b 0\r\n"
+                     : test::ReadBytes(test::BinaryFolder() + L"\\fixtures\\install\\InstallFixture.msi");
         const std::wstring url = servers_.HttpsUrl(std::wstring(L"/") + c.fileName + L"?case=present-host");
-        package.WriteIni(Config(package, url, std::wstring(L"Folder=present?") + c.fileName + L"\nOptions=m\n" + c.section));
+        // Only a digest vouches for a file found in place.
+        package.WriteIni(Config(package, url, std::wstring(L"Folder=present?") + c.fileName + L"\nOptions=m\nMD5=" +
+                                                  Md5Of(planted) + L"\n" + c.section));
         const std::wstring file = package.path(std::wstring(L"dl\\present\\") + c.fileName);
         ASSERT_TRUE(CreateDirectoryW(package.path(L"dl").c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryW(package.path(L"dl\\present").c_str(), nullptr));
-        if (c.script) {
-            test::WriteBytes(file, "@reg add HKCU\\" + test::WideToUtf8(kValueKey) +
-                                       " /v Runtime /d 2.0 /f >nul\r\n@exit /b 0\r\n");
-        } else {
-            ASSERT_TRUE(CopyFileW((test::BinaryFolder() + L"\\fixtures\\install\\InstallFixture.msi").c_str(),
-                                  file.c_str(), FALSE));
-        }
+        test::WriteBytes(file, planted);
         const e2e::RunResult run = package.Run();
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 0u);
@@ -191,4 +211,37 @@ TEST_F(PresentFileTest, TheFileOfARunningDownloadedInstallerCannotBeSwapped) {
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_EQ(test::ReadBytes(file + L".own"), c.own);
     }
+}
+
+// The first installer renames the folder above the second one's held file and puts another
+// program at the same path: the path text is the same, the file is not, and it is not run.
+TEST_F(PresentFileTest, AFileBehindARenamedFolderIsNotLaunched) {
+    Package package;
+    const std::wstring swapped = package.path(L"dl\\second");
+    const std::wstring file = swapped + L"\\setup.exe";
+    const std::wstring md5 = InstallerMd5();
+    // Each run its own requests in the server's log.
+    const std::string caseName = "present-swapped" + std::to_string(GetCurrentProcessId());
+    auto app = [&](const wchar_t* name, const wchar_t* folder, const std::wstring& actions) {
+        return std::wstring(L"[") + name + L"]\nUrl=" + servers_.HttpUrl(L"/installer.exe?case=" + test::Utf8ToWide(caseName)) +
+               L"\nFolder=" + folder + L"?setup.exe\n" + md5 + L"Options=m\nNoUiCommandLine=" + actions +
+               L"--set-hkcu " + kValueKey + L" " + name + L" 2.0\nSearchType1=2\nSearchString1=HKCU\\" + kValueKey +
+               L"\\" + name + L"\nVerMin1=1.0\n";
+    };
+    package.WriteIni(L"[GeneralOptions]\nOptions=q\nDownloadFolder=" + package.path(L"dl") +
+                     L"\n[PREREQUISITES]\nApp1=App1\nApp2=App2\n" + app(L"App1", L"first", L"--swap-folder \"" +
+                     swapped + L"\" setup.exe ") + app(L"App2", L"second", L"") +
+                     L"[PREREQ_CHAINER]\nLogFile=run.log\n");
+    const e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(test::NginxRequests("case=" + caseName).size(), 2u);
+    ASSERT_TRUE(test::Exists(swapped + L".moved\\setup.exe")) << "the folder was not renamed";
+    EXPECT_FALSE(test::Exists(file + L".calls")) << "the program put in its place ran";
+    EXPECT_FALSE(test::Exists(swapped + L".moved\\setup.exe.calls"));
+    EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
+                                     {L"Downloaded file was accepted.", L"Downloaded file was accepted.",
+                                      L"Launching file:" + package.path(L"dl\\first\\setup.exe"),
+                                      L"Return code of launched file:0", L"Launching file:" + file,
+                                      L"Return code of launched file:3758096418"}));
 }

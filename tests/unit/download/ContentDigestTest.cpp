@@ -102,7 +102,6 @@ public:  // the cases' steps call the helpers
         ASSERT_TRUE(GetFileSizeEx(file_.get(), &size));
         digests_.Complete(file_.get(), static_cast<std::uint64_t>(size.QuadPart));
         const StreamedDigests results = digests_.results();
-        EXPECT_TRUE(results.file.valid);
         file_.reset();
         EXPECT_EQ(results.md5, ComputeFileMd5(path_));
         EXPECT_EQ(results.sha256, ComputeFileDigest(path_, DigestKind::Sha256));

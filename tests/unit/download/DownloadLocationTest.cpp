@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <winioctl.h>
+
+#include <cstdint>
+
 #include "download/DownloadLocation.h"
 #include "support/TestSupport.h"
 
@@ -73,12 +78,28 @@ TEST(DownloadLocation, IsAlreadyDownloadedChecksPresenceAndSize) {
     test::TempFolder folder{L"dl"};
     test::WriteBytes(folder / L"setup.exe", std::string(1234, 'x'));
     const std::wstring url = L"https://example.com/setup.exe";
+    constexpr std::int64_t kHuge = 4294967296LL + 1000;  // whose low 32 bits say 1000
+    {
+        // Holes only: no blocks are spent on it.
+        HANDLE file = CreateFileW((folder / L"huge.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD returned = 0;
+        DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = kHuge;
+        EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+        CloseHandle(file);
+    }
+    const std::wstring huge = L"https://example.com/huge.exe";
     const struct {
         const char* name;
         std::wstring url;
-        int size;
+        std::int64_t size;
         bool expected;
     } cases[] = {
+        {"past 4 GiB, right size", huge, kHuge, true},
+        {"past 4 GiB, its low 32 bits", huge, 1000, false},
         {"right size", url, 1234, true},
         {"other size", url, 1000, false},
         {"any size", url, 0, true},

@@ -196,7 +196,9 @@ TEST_F(DownloadManagerTest, APresentFileIsCheckedLikeAFreshDownload) {
         std::vector<std::string> events;
     } cases[] = {
         {"right digest: kept, nothing fetched", servers_.HttpUrl(missing), plantedMd5, 7, 0, true, "planted", {}},
-        {"https, nothing to check: kept", servers_.HttpsUrl(missing), L"", 0, 0, true, "planted", {}},
+        // A connection vouches for what it carries, not for what another program put there.
+        {"https, nothing to check: fetched again", servers_.HttpsUrl(L"/small.bin"), L"", 0, 0, true, nullptr,
+         {"steps 1", "status Downloading P 9"}},
         {"wrong digest: fetched again", servers_.HttpUrl(L"/small.bin"), servedMd5, 0, 0, true, nullptr,
          {"steps 1", "status Downloading P 9"}},
         {"wrong size: fetched again", servers_.HttpsUrl(L"/small.bin"), L"", 1000, 0, true, nullptr,
@@ -204,6 +206,7 @@ TEST_F(DownloadManagerTest, APresentFileIsCheckedLikeAFreshDownload) {
         {"plain http without a digest: fetched again and rejected", servers_.HttpUrl(L"/small.bin"), L"", 0, 1603,
          false, nullptr, {"steps 1", "status Downloading P 9", "error '' E0000022"}},
         {"file address, right digest", fileUrl, plantedMd5, 0, 0, true, "planted", {}},
+        {"file address, nothing to check: the source itself", fileUrl, L"", 0, 0, true, "planted", {}},
         {"file address, wrong digest: kept, not fetched", fileUrl, servedMd5, 0, 1603, false, "planted",
          {"error '' E0000022"}},
     };

@@ -122,7 +122,7 @@ protected:
     // An FTP server names no validator: a partial file is continued only for a digest.
     std::uint32_t Fetch(const std::vector<std::wstring>& urls, ProgressSink* sink = nullptr, bool digest = false) {
         TransferEngine engine(sink);
-        engine.SetDigests(digest, false);
+        engine.SetDigestChecked(digest);
         return engine.DownloadAny(urls, destination_);
     }
     std::string Fetched() const { return test::ReadBytes(destination_); }

@@ -53,6 +53,7 @@ TEST_F(StreamedTransferTest, TheDigestsOfTheBytesWrittenAreThoseOfTheFinishedFil
         test::RecordingSink sink;
         TransferEngine engine(&sink);
         engine.SetDigests(true, true);
+        engine.SetDigestChecked(true);
         const std::wstring url = servers_.ScriptedUrl(c.path + Case(test::Utf8ToWide(c.name).substr(0, 5)));
         ASSERT_EQ(engine.DownloadUrl(url, destination_), 0u);
         EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 300000));

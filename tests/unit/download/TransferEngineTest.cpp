@@ -169,7 +169,7 @@ TEST_F(TransferEngineTest, APartialFileIsResumedOrStartedAgain) {
             test::WriteBytes(validator, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
         }
         TransferEngine engine(nullptr);
-        engine.SetDigests(c.digest, false);
+        engine.SetDigestChecked(c.digest);
         EXPECT_EQ(engine.DownloadUrl(servers_.ScriptedUrl(c.path + name), destination_), c.result);
         std::vector<std::string> ranges;
         for (const std::string& request : test::ScriptedRequests(test::WideToUtf8(name)))
@@ -233,7 +233,7 @@ TEST_F(TransferEngineTest, APartialFileOfMoreThan4GiBIsContinuedAtItsWholeSize) 
     }
     RecordingSink sink;
     TransferEngine engine(&sink);
-    engine.SetDigests(true, false);
+    engine.SetDigestChecked(true);
     engine.SetExpectedSize(kSize);
     const std::wstring name = Case();
     EXPECT_EQ(engine.DownloadUrl(servers_.ScriptedUrl(L"/sparse/" + std::to_wstring(kSize) + name), destination_),

@@ -423,7 +423,7 @@ TEST_F(InstallPhaseTest, ADownloadedInstallerRunsOnlyOnceChecked) {
     } cases[] = {
         {"file address, right digest", fileUrl, md5, 0, false, true},
         {"file address, wrong digest", fileUrl, wrongMd5, 0, false, false},
-        {"downloaded over https, nothing to check", L"https://127.0.0.1/rec.exe", L"", 0, true, true},
+        {"downloaded over https, nothing to check", L"https://127.0.0.1/rec.exe", L"", 0, true, false},
         {"downloaded over http, right digest", L"http://127.0.0.1/rec.exe", md5, 0, true, true},
         {"downloaded over http without a digest", L"http://127.0.0.1/rec.exe", L"", 0, true, false},
         {"downloaded, wrong size", L"https://127.0.0.1/rec.exe", L"", 5, true, false},

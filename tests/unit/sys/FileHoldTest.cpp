@@ -105,3 +105,26 @@ TEST(FileHold, AFileOpenForWritingOrMissingIsNotHeld) {
     EXPECT_TRUE(FileHold::Take(file).held());
     EXPECT_FALSE(FileHold::Take(folder / L"absent.exe").held());
 }
+
+// The folder above a held file can be renamed (Wine allows it) and another file put at the
+// same path: only the file itself answers for the hold.
+TEST(FileHold, ThePathLeadsToTheHeldFileOnlyWhileItIsThatFile) {
+    test::TempFolder folder(L"hold");
+    const std::wstring sub = folder / L"sub";
+    const std::wstring file = sub + L"\\setup.exe";
+    ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+    test::WriteBytes(file, "checked");
+    FileHold hold = FileHold::Take(file);
+    ASSERT_TRUE(hold.held());
+    EXPECT_TRUE(hold.IsAt(file));
+    EXPECT_FALSE(hold.IsAt(folder / L"absent.exe"));
+    EXPECT_FALSE(hold.IsAt(sub)) << "a folder is no file";
+    if (!MoveFileW(sub.c_str(), (sub + L".moved").c_str())) GTEST_SKIP() << "the folder of a held file stays put";
+    EXPECT_FALSE(hold.IsAt(file));
+    EXPECT_TRUE(hold.IsAt(sub + L".moved\\setup.exe"));
+    ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+    test::WriteBytes(file, "checked");
+    EXPECT_FALSE(hold.IsAt(file)) << "same path, same bytes, another file";
+    hold.Release();
+    EXPECT_FALSE(hold.IsAt(sub + L".moved\\setup.exe"));
+}
