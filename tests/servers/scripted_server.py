@@ -39,7 +39,9 @@ with the whole body (200), as a server whose resource has changed does.
   /redirect/CODE/TARGET/... that status with a Location: "ftp" an FTP address, "file" a file
                         address, "ok" this server's /ok/installer.exe
   /sparse/SIZE/...      like /ok for a body of SIZE zero bytes, served from a sparse file
-  /endless/...          200 with no Content-Length and a body that never ends, Range or not
+  /endless/...          200 with no Content-Length and a body far longer than any file of the
+                        tests (64 MiB, so that a client that never stops fills no disk), Range
+                        or not
   /then-reset/SIZE/...  like /ok, with the connection kept alive; the next request on it gets
                         a reset and no answer (a server that closed its idle connection just
                         as the next request came)
@@ -264,8 +266,10 @@ class Handler(BaseHTTPRequestHandler):
                 self.end_headers()
                 self.close_connection = True
                 piece = body_bytes(0, 251 * 256)
-                while True:
+                for _ in range((64 << 20) // len(piece)):
                     self.wfile.write(piece)
+                self.wfile.flush()
+                self.connection.shutdown(socket.SHUT_RDWR)
             elif kind == "then-reset":
                 self.send_body(resource(parts[1]), self.range_start())
                 self.reset_next = True
