@@ -21,6 +21,9 @@ a SIZE that names a file in FILES_DIR (such as installer.exe) serves that file's
                         like /headers-only/SIZE for the first K requests of this path, then
                         /ok/SIZE: a client that never stops reconnecting ends with the body
                         (and K + 1 requests) instead of hanging
+  /headers-only-then-status/CODE/SIZE/...
+                        like /headers-only/SIZE for the first request of this path, then
+                        /status/CODE
   /unannounced/SIZE/... 200 with the body and no Content-Length, ended by closing the
                         connection; honours "Range: bytes=N-" with 206, also without a length
   /drop/...             accepts the connection and closes it without a response
@@ -292,6 +295,19 @@ class Handler(BaseHTTPRequestHandler):
                     count = seen[self.path]
                 if count > int(parts[1]):
                     self.send_body(resource(parts[2]))
+                else:
+                    self.send_response(200)
+                    self.send_header("Content-Length", parts[2])
+                    self.end_headers()
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.connection.shutdown(socket.SHUT_RDWR)
+            elif kind == "headers-only-then-status":
+                with seen_lock:
+                    seen[self.path] = seen.get(self.path, 0) + 1
+                    count = seen[self.path]
+                if count > 1:
+                    self.send_page(int(parts[1]))
                 else:
                     self.send_response(200)
                     self.send_header("Content-Length", parts[2])

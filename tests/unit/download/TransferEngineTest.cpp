@@ -415,3 +415,15 @@ TEST_F(TransferEngineTest, ARedirectToAnAddressWithUserInformationIsNotFollowed)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].starts_with("/redirect/")) << requests[0];
 }
+
+// The first answer brings no byte of its body; the reconnection is answered with an error page,
+// which is not read into the (still empty) partial file and taken as the resource.
+TEST_F(TransferEngineTest, APageAnsweringAReconnectionIsNotTakenAsTheFile) {
+    RecordingSink sink;
+    TransferEngine engine(&sink);
+    EXPECT_EQ(engine.DownloadUrl(servers_.ScriptedUrl(L"/headers-only-then-status/503/5000" + Case()), destination_),
+              inet_error::Timeout);
+    EXPECT_FALSE(engine.ReceivedResource());
+    EXPECT_FALSE(test::Exists(destination_));
+    EXPECT_EQ(test::ScriptedRequests(test::WideToUtf8(Case())).size(), 2u);
+}
