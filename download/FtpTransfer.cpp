@@ -46,13 +46,9 @@ std::uint32_t StartFtpTransfer(SourceExchange& exchange, HINTERNET session, cons
 
     // Wine logs in on the calling thread and waits for the server as long as it stays silent;
     // Windows may complete it later. Everything the call needs is its own copy.
-    const WString host = parts.host;
-    const WString user = parts.user;
-    const WString password = parts.password;
-    const INTERNET_PORT port = parts.port;
     std::uint32_t result = async.OpenOnWorker(async_kind::Connect, exchange.connection, [=](DWORD_PTR context) {
-        return WinInet().InternetConnectW(session, host.c_str(), port, OrNull(user), OrNull(password), INTERNET_SERVICE_FTP,
-                                    INTERNET_FLAG_PASSIVE, context);
+        return WinInet().InternetConnectW(session, parts.host.c_str(), parts.port, OrNull(parts.user),
+                                          OrNull(parts.password), INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE, context);
     });
     if (IsLoginRefused(result)) {
         RequestCredentials(exchange.sink, url);
@@ -69,8 +65,7 @@ std::uint32_t StartFtpTransfer(SourceExchange& exchange, HINTERNET session, cons
         // A refusal is a reply like any other (the transfer starts again from the beginning);
         // only a command that could not be sent ends the start.
         if (result != 0 && result != ERROR_INTERNET_EXTENDED_ERROR) return exchange.EndWith(result);
-        // A reply that came at once is kept on this thread, not the callback's.
-        if (async.CompletedSynchronously()) async.FetchLastResponseText();
+        // The worker fetched the reply on its own thread, where WinINet keeps it.
         if (FtpReplyCode(async.lastResponseText()) != kRestartAccepted) resumeOffset = 0;
     }
 

@@ -401,4 +401,3 @@ bool InternetAsync::RedirectRefused() const { return state_->redirectRefused.loa
 bool InternetAsync::ConnectionClosed() const { return state_->connectionClosed.load(); }
 const WString& InternetAsync::lastResponseText() const { return state_->lastResponseText; }
 bool InternetAsync::CompletedSynchronously() const { return state_->completedAtOnce; }
-void InternetAsync::FetchLastResponseText() { state_->FetchLastResponseText(); }

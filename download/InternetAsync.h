@@ -135,10 +135,8 @@ public:
     bool RedirectRefused() const;
     bool ConnectionClosed() const;
     const WString& lastResponseText() const;
-    // WinINet keeps the last server response per thread: after an operation that completed at
-    // once, the calling thread has it, not the callback's.
+    // The last operation completed within its call, not through a notice.
     bool CompletedSynchronously() const;
-    void FetchLastResponseText();
 
     // State blocks not yet freed in this process (for the lifetime tests).
     static long LiveStateCount();
