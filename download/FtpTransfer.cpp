@@ -44,11 +44,11 @@ std::uint32_t StartFtpTransfer(SourceExchange& exchange, HINTERNET session, cons
     InternetAsync& async = exchange.async;
     total = 0;
 
-    // Wine logs in synchronously and answers at once; Windows may complete it later.
-    std::uint32_t result = async.Open(async_kind::Connect, exchange.connection, [&] {
-        return api.InternetConnectW(session, parts.host.c_str(), parts.port, OrNull(parts.user),
-                                    OrNull(parts.password), INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE,
-                                    async.context());
+    // Wine logs in on the calling thread and waits for the server as long as it stays silent;
+    // Windows may complete it later. Everything the call needs is its own copy.
+    std::uint32_t result = async.OpenOnWorker(async_kind::Connect, exchange.connection, [=](DWORD_PTR context) {
+        return WinInet().InternetConnectW(session, parts.host.c_str(), parts.port, OrNull(parts.user),
+                                          OrNull(parts.password), INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE, context);
     });
     if (IsLoginRefused(result)) {
         RequestCredentials(exchange.sink, url);
@@ -58,15 +58,14 @@ std::uint32_t StartFtpTransfer(SourceExchange& exchange, HINTERNET session, cons
 
     if (resumeOffset != 0) {
         const WString command = L"REST " + UnsignedDecimalText(resumeOffset);
-        result = async.Run(async_kind::FtpCommand, [&] {
-            return api.FtpCommandW(exchange.connection.get(), FALSE, FTP_TRANSFER_TYPE_ASCII, command.c_str(),
-                                   async.context(), nullptr);
+        const HINTERNET connection = exchange.connection.get();
+        result = async.RunOnWorker(async_kind::FtpCommand, [=](DWORD_PTR context) {
+            return WinInet().FtpCommandW(connection, FALSE, FTP_TRANSFER_TYPE_ASCII, command.c_str(), context, nullptr);
         });
         // A refusal is a reply like any other (the transfer starts again from the beginning);
         // only a command that could not be sent ends the start.
         if (result != 0 && result != ERROR_INTERNET_EXTENDED_ERROR) return exchange.EndWith(result);
-        // A reply that came at once is kept on this thread, not the callback's.
-        if (async.CompletedSynchronously()) async.FetchLastResponseText();
+        // The worker fetched the reply on its own thread, where WinINet keeps it.
         if (FtpReplyCode(async.lastResponseText()) != kRestartAccepted) resumeOffset = 0;
     }
 

@@ -100,11 +100,9 @@ std::uint32_t StatusOutcome(const HttpResponseHead& head, HttpOffer& offer) {
     switch (head.status) {
         case HTTP_STATUS_OK:
             offer.total = contentLength;
-            // Without If-Range a 200 may be a server that ignores ranges, and a partial file
-            // as long as the resource is taken as done; with it, the resource has changed.
-            if (!head.validatorSent && contentLength != 0 && offer.resumeOffset >= contentLength)
-                return download_code::PartialAlreadyComplete;
-            // The whole resource comes again: the partial file is rewritten from its start.
+            // The whole resource comes again (a server that ignores ranges, or a resource that
+            // changed): the partial file is rewritten from its start, also when it is as long
+            // as the resource already, since nothing says its bytes are the resource's.
             offer.resumeOffset = 0;
             offer.isResource = true;
             return 0;
@@ -181,7 +179,6 @@ std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WSt
         if (!offer.validator.empty()) headers += L"If-Range: " + offer.validator + L"\r\n";
     }
     HttpResponseHead head;
-    head.validatorSent = offer.resumeOffset != 0 && !offer.validator.empty();
 
     std::uint32_t lastCertificateError = 0;
     for (;;) {
@@ -190,10 +187,18 @@ std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WSt
             return api.HttpSendRequestW(exchange.handle.get(), OrNull(headers), static_cast<DWORD>(headers.size()),
                                         nullptr, 0);
         });
-        // A send that was given up (cancelled, no answer within the limit, a redirect loop) is
-        // still in flight: nothing of the request may be asked for.
-        if (sent == download_code::Cancelled || sent == inet_error::Timeout || sent == inet_error::RedirectFailed)
-            return exchange.EndWith(sent);
+        if (sent == download_code::Cancelled) return exchange.EndWith(sent);
+        if (async.RedirectRefused()) {
+            // Like a redirect that is not followed: whatever answered is not the resource. The
+            // send may still be in flight, so nothing of the request is asked for.
+            offer.resumeOffset = 0;
+            offer.total = 0;
+            offer.isResource = false;
+            return 0;
+        }
+        // A send that was given up (no answer within the limit, a redirect loop) is still in
+        // flight: nothing of the request may be asked for.
+        if (sent == inet_error::Timeout || sent == inet_error::RedirectFailed) return exchange.EndWith(sent);
         // WinINet under Wine follows a redirect from HTTPS down to HTTP whatever the flags say;
         // nothing that came over the unauthenticated hop is used.
         if (async.RedirectedToHttp()) return exchange.EndWith(inet_error::HttpsToHttpOnRedirect);

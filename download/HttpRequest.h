@@ -31,7 +31,6 @@ struct HttpResponseHead {
     DWORD status = 0;
     WString contentLength;  // as sent; empty when absent
     WString contentRange;
-    bool validatorSent = false;  // the request carried If-Range
 };
 
 // A "Content-Range: bytes FIRST-LAST/TOTAL" value (TOTAL may be "*", giving 0).

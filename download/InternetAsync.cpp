@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include "download/DownloadCodes.h"
 #include "download/UrlParts.h"
@@ -66,6 +67,8 @@ struct AsyncState {
     }
     bool Owns(HINTERNET handle) const { return std::find(handles.begin(), handles.end(), handle) != handles.end(); }
     void FetchLastResponseText();
+    // Records the outcome of the operation in flight and wakes its waiter (under the lock).
+    void Complete(DWORD error, DWORD_PTR result);
     void OnStatus(HINTERNET handle, DWORD status, LPVOID info);
 
     const WinInetLibrary& api;
@@ -78,11 +81,18 @@ struct AsyncState {
     bool abandoned = false;                   // (lock) an operation or a close was given up
     bool ownerGone = false;                   // (lock)
     bool dying = false;                       // (lock)
+    bool onWorker = false;                    // (lock) the operation's call runs on a worker thread
+    bool workerPending = false;               // (lock) and went pending: WinINet's notice completes it
+    bool earlyNotice = false;                 // (lock) a notice that came inside the worker's call
+    DWORD earlyError = 0;
+    DWORD_PTR earlyResult = 0;
     std::vector<HINTERNET> handles;           // (lock) opened with this block, not yet closed
     std::atomic<bool> connectionClosed{false};
     std::atomic<bool> watchDowngrade{false};
     std::atomic<bool> redirectedToHttp{false};
     std::atomic<int> redirects{0};            // followed by the current send
+    std::atomic<bool> redirectRefused{false};  // the current send was redirected to user information
+    DWORD callerThread = 0;                    // the transfer's thread, which must never be kept
     DWORD asyncError = 0;
     DWORD_PTR asyncResult = 0;
     DWORD dataCount = 0;
@@ -114,6 +124,15 @@ void AsyncState::OnStatus(HINTERNET handle, DWORD status, LPVOID info) {
             break;
         }
         case INTERNET_STATUS_REDIRECT:
+            // A target that carries a user name and password is not followed: Wine's WinINet
+            // faulted inside the process when such a target then asked for authentication.
+            // Only the thread doing the redirect can stop it; it is kept here like a loop's.
+            if (info && HasUserInfo(static_cast<const wchar_t*>(info))) {
+                redirectRefused = true;
+                if (::GetCurrentThreadId() != callerThread)
+                    for (;;) ::Sleep(INFINITE);
+                break;
+            }
             if (++redirects > kRedirectLimit) {
                 // Nothing the caller can do ends a send in flight, and Wine goes on redirecting
                 // after its handle is closed: this WinINet thread, busy with the loop for good
@@ -127,23 +146,20 @@ void AsyncState::OnStatus(HINTERNET handle, DWORD status, LPVOID info) {
             break;
         case INTERNET_STATUS_REQUEST_COMPLETE: {
             const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(info);
+            const DWORD error = result ? result->dwError : ERROR_INTERNET_INTERNAL_ERROR;
+            const DWORD_PTR value = result ? result->dwResult : 0;
             bool unreachable = false;
             {
                 StateLock lock;
                 if (!inFlight) break;  // not an operation of ours that is waiting for it
-                asyncError = result ? result->dwError : ERROR_INTERNET_INTERNAL_ERROR;
-                asyncResult = result ? result->dwResult : 0;
-                if (OpensHandle(pendingOperation)) {
-                    // Its closing notice is to come, even when nobody waits for the open any more.
-                    if (asyncResult) handles.push_back(reinterpret_cast<HINTERNET>(asyncResult));
+                if (onWorker && !workerPending) {
+                    // Inside a worker's call: the call's own answer decides, unless it goes pending.
+                    earlyNotice = true;
+                    earlyError = error;
+                    earlyResult = value;
+                    break;
                 }
-                if (OpensHandle(pendingOperation) || pendingOperation == async_kind::FtpCommand) {
-                    // WinINet keeps the last response per thread: this is the thread that has it.
-                    if (!abandoned) FetchLastResponseText();
-                }
-                inFlight = false;
-                completed.store(true);
-                ::SetEvent(requestCompleteEvent.get());
+                Complete(error, value);
                 unreachable = Unreachable();
             }
             if (unreachable) delete this;
@@ -152,6 +168,23 @@ void AsyncState::OnStatus(HINTERNET handle, DWORD status, LPVOID info) {
         default:
             break;
     }
+}
+
+void AsyncState::Complete(DWORD error, DWORD_PTR result) {
+    asyncError = error;
+    asyncResult = result;
+    if (OpensHandle(pendingOperation)) {
+        // Its closing notice is to come, even when nobody waits for the open any more.
+        const auto opened = reinterpret_cast<HINTERNET>(asyncResult);
+        if (opened && !Owns(opened)) handles.push_back(opened);
+    }
+    if (OpensHandle(pendingOperation) || pendingOperation == async_kind::FtpCommand) {
+        // WinINet keeps the last response per thread: this is the thread that has it.
+        if (!abandoned) FetchLastResponseText();
+    }
+    inFlight = false;
+    completed.store(true);
+    ::SetEvent(requestCompleteEvent.get());
 }
 
 void AsyncState::FetchLastResponseText() {
@@ -192,6 +225,41 @@ InternetAsync::~InternetAsync() { LetGo(state_); }
 
 long InternetAsync::LiveStateCount() { return g_liveStates.load(); }
 
+void InternetAsync::BeginOnWorker(std::int32_t kind) {
+    Begin(kind);
+    StateLock lock;
+    state_->onWorker = true;
+}
+
+std::uint32_t InternetAsync::StartWorker(WorkerCall* work) {
+    work->state = state_;
+    KernelHandle thread(::CreateThread(nullptr, 0, &InternetAsync::WorkerThread, work, 0, nullptr));
+    // Without a thread of its own the call runs here, as it would without the worker.
+    if (!thread) WorkerThread(work);
+    return Wait(ERROR_IO_PENDING);
+}
+
+DWORD WINAPI InternetAsync::WorkerThread(void* argument) {
+    std::unique_ptr<WorkerCall> work(static_cast<WorkerCall*>(argument));
+    AsyncState* s = work->state;
+    // The block lives while its operation is in flight, however long this call takes.
+    const DWORD_PTR result = work->Run(&s->dataCount, reinterpret_cast<DWORD_PTR>(s));
+    const DWORD error = result ? 0 : ::GetLastError();
+    bool unreachable = false;
+    {
+        StateLock lock;
+        if (!result && error == ERROR_IO_PENDING) {
+            s->workerPending = true;
+            if (s->earlyNotice) s->Complete(s->earlyError, s->earlyResult);
+        } else {
+            s->Complete(error, result);
+        }
+        unreachable = s->Unreachable();
+    }
+    if (unreachable) delete s;
+    return 0;
+}
+
 void InternetAsync::Begin(std::int32_t kind) {
     bool retire = false;
     {
@@ -211,9 +279,16 @@ void InternetAsync::Begin(std::int32_t kind) {
     s.completedAtOnce = false;
     s.completed.store(false);
     s.dataCount = 0;
-    if (kind == async_kind::SendRequest) s.redirects = 0;
+    if (kind == async_kind::SendRequest) {
+        s.redirects = 0;
+        s.redirectRefused = false;
+    }
+    s.callerThread = ::GetCurrentThreadId();
     StateLock lock;
     s.inFlight = true;
+    s.onWorker = false;
+    s.workerPending = false;
+    s.earlyNotice = false;
 }
 
 void InternetAsync::CompletedAtOnce(HINTERNET opened) {
@@ -244,7 +319,8 @@ std::uint32_t InternetAsync::Wait(DWORD callError) {
     while (!s.completed.load()) {
         if (sink_ && sink_->IsCancelRequested()) {
             givenUp = download_code::Cancelled;
-        } else if (s.pendingOperation == async_kind::SendRequest && s.redirects.load() > kRedirectLimit) {
+        } else if (s.pendingOperation == async_kind::SendRequest &&
+                   (s.redirects.load() > kRedirectLimit || s.redirectRefused.load())) {
             givenUp = inet_error::RedirectFailed;
         } else if (dataOperation && sink_ && sink_->IsPaused()) {
             ::Sleep(kWaitSliceMs);
@@ -321,7 +397,7 @@ void InternetAsync::WatchForDowngrade(bool secure) {
 }
 
 bool InternetAsync::RedirectedToHttp() const { return state_->redirectedToHttp.load(); }
+bool InternetAsync::RedirectRefused() const { return state_->redirectRefused.load(); }
 bool InternetAsync::ConnectionClosed() const { return state_->connectionClosed.load(); }
 const WString& InternetAsync::lastResponseText() const { return state_->lastResponseText; }
 bool InternetAsync::CompletedSynchronously() const { return state_->completedAtOnce; }
-void InternetAsync::FetchLastResponseText() { state_->FetchLastResponseText(); }

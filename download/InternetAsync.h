@@ -91,6 +91,32 @@ public:
         return result;
     }
 
+    // The same three, with the call made on a thread of its own. Wine carries some FTP calls out
+    // on the calling thread and they can block for as long as the server is silent (the
+    // data-available check of a stalled data connection, a login, a command): there no time
+    // limit or cancel could reach them. The thread is left to the call when it is given up, so
+    // the call must capture by value (it may outlive the caller's frame) and takes the context
+    // value as an argument.
+    template <typename Call>
+    std::uint32_t OpenOnWorker(std::int32_t kind, InternetHandle& out, Call call) {
+        std::uint32_t result = StartOnWorker(
+            kind, [call](DWORD*, DWORD_PTR context) { return reinterpret_cast<DWORD_PTR>(call(context)); });
+        if (result == 0) out.reset(CompletedHandle());
+        return result;
+    }
+    template <typename Call>
+    std::uint32_t RunOnWorker(std::int32_t kind, Call call) {
+        return StartOnWorker(kind,
+                             [call](DWORD*, DWORD_PTR context) { return static_cast<DWORD_PTR>(call(context)); });
+    }
+    template <typename Call>
+    std::uint32_t RunDataOnWorker(std::int32_t kind, DWORD& count, Call call) {
+        std::uint32_t result =
+            StartOnWorker(kind, [call](DWORD* cell, DWORD_PTR) { return static_cast<DWORD_PTR>(call(cell)); });
+        if (result == 0) count = CompletedCount();
+        return result;
+    }
+
     // Closes the handle. A handle of this transfer's current block is waited for until its
     // closing notice, within a limit; one whose operation was given up is closed without a wait.
     void Close(InternetHandle& handle);
@@ -104,17 +130,40 @@ public:
     // whatever the request's flags say). Cleared by WatchForDowngrade.
     void WatchForDowngrade(bool secure);
     bool RedirectedToHttp() const;
+    // The current send was redirected to an address with a user name in it, which is never
+    // followed (the send is given up with it).
+    bool RedirectRefused() const;
     bool ConnectionClosed() const;
     const WString& lastResponseText() const;
-    // WinINet keeps the last server response per thread: after an operation that completed at
-    // once, the calling thread has it, not the callback's.
+    // The last operation completed within its call, not through a notice.
     bool CompletedSynchronously() const;
-    void FetchLastResponseText();
 
     // State blocks not yet freed in this process (for the lifetime tests).
     static long LiveStateCount();
 
 private:
+    // One call for a worker thread; it completes the operation of its block unless the call
+    // went pending, in which case WinINet's notice does.
+    struct WorkerCall {
+        AsyncState* state = nullptr;
+        virtual ~WorkerCall() = default;
+        virtual DWORD_PTR Run(DWORD* cell, DWORD_PTR context) = 0;
+    };
+    template <typename Call>
+    struct WorkerCallOf : WorkerCall {
+        explicit WorkerCallOf(Call c) : call(c) {}
+        DWORD_PTR Run(DWORD* cell, DWORD_PTR context) override { return call(cell, context); }
+        Call call;
+    };
+    template <typename Call>
+    std::uint32_t StartOnWorker(std::int32_t kind, Call call) {
+        BeginOnWorker(kind);
+        return StartWorker(new WorkerCallOf<Call>(call));
+    }
+    void BeginOnWorker(std::int32_t kind);
+    std::uint32_t StartWorker(WorkerCall* work);
+    static DWORD WINAPI WorkerThread(void* work);
+
     void Begin(std::int32_t kind);
     void CompletedAtOnce(HINTERNET opened);
     std::uint32_t Wait(DWORD callError);

@@ -105,7 +105,12 @@ std::uint32_t TransferEngine::Transfer() {
     FileHandle probe(::CreateFileW(ToExtendedPath(partialPath_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER partialSize{};
-    if (probe && ::GetFileSizeEx(probe.get(), &partialSize)) {
+    if (probe && ::GetFileSizeEx(probe.get(), &partialSize) && expectedSize_ != 0 &&
+        static_cast<std::uint64_t>(partialSize.QuadPart) > expectedSize_) {
+        // Longer than the file can be: none of it is kept.
+        probe.reset();
+        DiscardPartialFile();
+    } else if (probe) {
         source.validator = ReadValidator();
         // Without the server's word that it is the same resource, only a digest can tell a
         // spliced file; with neither, the partial file is fetched again.
@@ -135,10 +140,17 @@ std::uint32_t TransferEngine::RunAttemptLoop(Source& source) {
     const WString startValidator = source.validator;
     std::size_t budget = std::max<std::size_t>(static_cast<std::size_t>(std::max(retryCount_, 0)), urls_.size() - 1);
     std::size_t index = 0;
+    bool staleConnectionRetried = false;
     for (;;) {
         source.resumeOffset = startOffset;
         source.validator = startValidator;
         std::uint32_t result = OpenResource(urls_[index], source);
+        // A kept-alive connection that the server closed while it was idle fails the next send
+        // at once; WinINet drops it, and the same address is asked once more on a new one.
+        if (result == inet_error::ConnectionAborted && !staleConnectionRetried) {
+            staleConnectionRetried = true;
+            continue;
+        }
         const bool retry = IsConnectionFailure(result) || (urls_.size() >= 2 && IsMissingAtThisAddress(result));
         if (!retry || budget == 0) return result;
         --budget;
@@ -157,6 +169,7 @@ std::uint32_t TransferEngine::OpenResource(const WString& url, Source& source) {
         case url_scheme::Https: {
             source.kind = SourceKind::Network;
             source.drainable = true;
+            source.checkMayBlock = false;
             HttpOffer offer{source.resumeOffset, 0, source.validator, false};
             result = RunHttpRequest(exchange, session_.get(), url, parts, offer);
             source.resumeOffset = offer.resumeOffset;
@@ -170,6 +183,7 @@ std::uint32_t TransferEngine::OpenResource(const WString& url, Source& source) {
             source.kind = SourceKind::Network;
             source.validator.clear();
             source.drainable = false;
+            source.checkMayBlock = true;
             return StartFtpTransfer(exchange, session_.get(), url, parts, source.resumeOffset, source.total);
         case url_scheme::File:
             source.kind = SourceKind::LocalFile;

@@ -57,6 +57,7 @@ private:
         std::uint64_t total = 0;
         SourceKind kind = SourceKind::Network;
         bool drainable = false;  // HTTP(S): reads that do not wait take what has arrived
+        bool checkMayBlock = false;  // FTP under Wine: the data-available check waits on its thread
         WString localPath;  // file sources
         // In: what the partial file came from; out: what the response says it is (HTTP).
         WString validator;
@@ -81,6 +82,8 @@ private:
     // removed with it.
     WString ReadValidator() const;
     void KeepValidator(const WString& validator) const;
+    // Deletes the partial file (closed already) and its validator.
+    void DiscardPartialFile() const;
     // Adds to the buffer, after `read` bytes, what has arrived without waiting for more.
     std::uint32_t DrainArrived(DWORD& read);
     void LeaveBufferToAbandonedRead();

@@ -62,6 +62,7 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
     if (sink_) sink_->OnProgress(source.resumeOffset);
 
     buffer_.resize(kBufferSize);
+    std::uint64_t fileSize = PartialSize(partial.get());
     bool gotBytes = false;  // since the last (re)connection
     // After a read that found bytes the next one takes what has arrived without waiting; on a
     // fast link that is one call per buffer.
@@ -78,9 +79,14 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         }
         if (read == 0 && drained == 0) {
             DWORD available = 0;
-            result = async_.RunData(async_kind::QueryDataAvailable, available, [&](DWORD* count) {
-                return WinInet().InternetQueryDataAvailable(handle_.get(), count, 0, 0);
-            });
+            const HINTERNET request = handle_.get();
+            auto queryAvailable = [request](DWORD* count) {
+                return WinInet().InternetQueryDataAvailable(request, count, 0, 0);
+            };
+            // The read that follows takes only what is announced, which is there already.
+            result = source.checkMayBlock
+                         ? async_.RunDataOnWorker(async_kind::QueryDataAvailable, available, queryAvailable)
+                         : async_.RunData(async_kind::QueryDataAvailable, available, queryAvailable);
             if (result == 0 && available > 0) {
                 const DWORD wanted = std::min<DWORD>(available, kBufferSize);
                 result = async_.RunData(async_kind::ReadData, read, [&](DWORD* count) {
@@ -94,12 +100,22 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
             drainFirst = result == 0 && read > 0 && source.drainable;
         }
         if (result == 0 && read > 0) {
+            // A body that goes on past the size the file must have (an endless one, or one
+            // longer than announced) is not the file: nothing more of it is written.
+            const std::uint64_t limit = expectedSize_ != 0 ? expectedSize_ : source.total;
+            if (limit != 0 && fileSize + read > limit) {
+                partial.reset();
+                DiscardPartialFile();
+                return Fail(nullptr, download_code::SizeContradicted);
+            }
             // Asked of the file itself, so that whatever moved the position (a restart from zero,
             // a truncation) is seen by the digests.
             const std::uint64_t offset = digests_.Requested() ? FilePosition(partial.get()) : 0;
             DWORD written = 0;
-            if (!::WriteFile(partial.get(), buffer_.data(), read, &written, nullptr) || written != read)
-                return Fail(nullptr, ::GetLastError());
+            if (!::WriteFile(partial.get(), buffer_.data(), read, &written, nullptr)) return Fail(nullptr, ::GetLastError());
+            // Wine answers a write that meets a full disk with success and a short count.
+            if (written != read) return Fail(nullptr, ERROR_DISK_FULL);
+            fileSize += written;
             if (digests_.Requested()) digests_.Follow(partial.get(), offset, buffer_.data(), read);
             gotBytes = true;
             if (sink_) {
@@ -127,6 +143,7 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         if (fruitlessReconnects_ > kMaxFruitlessReconnects) return Fail(nullptr, cause);
         result = Reconnect(partial, source);
         if (result != 0) return Fail(nullptr, result);
+        fileSize = PartialSize(partial.get());
         gotBytes = false;
         drainFirst = false;
     }
@@ -174,17 +191,25 @@ std::uint32_t TransferEngine::Reconnect(FileHandle& partial, Source& source) {
     const std::uint64_t size = PartialSize(partial.get());
     source.resumeOffset = size;
     std::uint32_t result = RunAttemptLoop(source);
-    if (result != 0 || size == 0 || source.resumeOffset == size) return result;
+    if (result != 0) return result;
+    // A page of another status is never read into the file, also not into an empty one.
+    if (!source.isResource) return inet_error::Timeout;
+    if (size == 0 || source.resumeOffset == size) return 0;
     // The whole resource came again: it changed since the partial file began (the validator
     // no longer held), or the server ignores ranges. Once it starts again from its first byte;
     // a second time the server cannot be continued at all.
-    if (!source.isResource || source.resumeOffset != 0 || restartedFromZero_) return inet_error::Timeout;
+    if (source.resumeOffset != 0 || restartedFromZero_) return inet_error::Timeout;
     restartedFromZero_ = true;
     if (!::SetFilePointerEx(partial.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !::SetEndOfFile(partial.get()))
         return ::GetLastError();
     KeepValidator(source.validator);
     if (sink_) sink_->OnTransferStart(kTransferKind, source.total, destinationPath_.c_str());
     return 0;
+}
+
+void TransferEngine::DiscardPartialFile() const {
+    ::DeleteFileW(ToExtendedPath(partialPath_).c_str());
+    KeepValidator(WString());
 }
 
 WString TransferEngine::ReadValidator() const {

@@ -67,6 +67,12 @@ WString WithoutUserInfo(const WString& url) {
     return url.substr(0, authority) + url.substr(at + 1);
 }
 
+bool HasUserInfo(const WString& url) {
+    size_t authority = 0;
+    size_t at = 0;
+    return FindUserInfo(url, authority, at);
+}
+
 WString UrlForDisplay(const WString& url) {
     size_t authority = 0;
     size_t at = 0;

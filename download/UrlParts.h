@@ -45,6 +45,8 @@ WString FileSourcePath(const UrlParts& parts);
 WString UrlForDisplay(const WString& url);
 // The address with no user name or password in it: what names and paths are made from.
 WString WithoutUserInfo(const WString& url);
+// Whether the address carries a user name (and perhaps a password) before its host.
+bool HasUserInfo(const WString& url);
 
 // Addresses whose content nobody vouches for in transit (plain HTTP and FTP): a file fetched
 // from one is run only when its MD5 is configured and matches.

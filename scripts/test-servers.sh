@@ -6,7 +6,9 @@
 #                                      CA in the prefix the tests run in (CHAINER_WINEPREFIX, else
 #                                      BUILD_DIR/wineprefix) and writes the ports to
 #                                      BUILD_DIR/netfixture-<prefix name>/servers.txt
-#   test-servers.sh stop BUILD_DIR     stops both servers by their PIDs and removes the trust
+#                                      and, as root, mounts a 256 KiB tmpfs at small-disk/ there
+#   test-servers.sh stop BUILD_DIR     stops both servers by their PIDs, removes the trust and
+#                                      unmounts the small disk
 # Refuses to start outside a network namespace that has only loopback (scripts/in-netns.sh):
 # a name the tests look up must never reach a resolver off this machine.
 set -eu
@@ -40,6 +42,16 @@ stop() {
     for key in $(ca_keys); do
         "$build/wine-exec" reg delete "$key" /f >/dev/null 2>&1 || true
     done
+    if mountpoint -q "$dir/small-disk" 2>/dev/null; then umount "$dir/small-disk" || true; fi
+}
+
+small_disk() {
+    # A disk that fills up, for the full-disk test: a small tmpfs, which only root can mount.
+    # The marker says it is mounted; without it the test skips.
+    [ "$(id -u)" = 0 ] || return 0
+    mkdir -p "$dir/small-disk"
+    mount -t tmpfs -o size=256k,mode=0777 tmpfs "$dir/small-disk" 2>/dev/null || return 0
+    : >"$dir/small-disk/mounted"
 }
 
 free_ports() {
@@ -181,6 +193,7 @@ start() {
     stop
     rm -rf "$dir"
     mkdir -p "$dir/tmp"
+    small_disk
     certificates
     content
     set -- $(free_ports 3)

@@ -51,8 +51,8 @@ protected:
 
 }  // namespace
 
-// A read that stalls after the first bytes, a send that the server never answers and an FTP
-// open whose reply comes a minute later: Cancel ends the transfer with the cancel code, the next
+// A read that stalls after the first bytes, a send that the server never answers, an FTP
+// open whose reply comes a minute later and an FTP data connection that goes silent: Cancel ends the transfer with the cancel code, the next
 // download is not started and the run goes on to its end with 0, without waiting for WinINet.
 TEST_F(GuiCancelTest, CancelEndsTheRunWhateverTheTransferWaitsFor) {
     const std::wstring tag = L"gui-cancel-wait-" + std::to_wstring(GetCurrentProcessId());
@@ -69,6 +69,9 @@ TEST_F(GuiCancelTest, CancelEndsTheRunWhateverTheTransferWaitsFor) {
          [&](const Package&) { return !test::ScriptedRequests(tagText + "-send").empty(); }},
         {"late FTP open", servers_.FtpUrl(servers_.ftp, test::Utf8ToWide(ftpPath)),
          [&](const Package&) { return !test::FtpSession("ftp", ftpPath).empty(); }},
+        // Wine's data-available check of the stalled data connection waits on its thread.
+        {"stalled FTP data", servers_.FtpUrl(servers_.ftp, L"/stall/1000/big.bin/" + tag + L"-ftp-data/f.exe"),
+         [](const Package& package) { return FileSize(package.path(L"dl\\cancel\\f.exe.part")) >= 1000; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,8 @@
 
 The log has one line per command and reply ("<- REST 1048576", "-> 350 ...").
 A RETR of "/late-open/SECONDS/NAME..." is answered only after SECONDS, with the file NAME.
+A RETR of "/stall/N/NAME..." sends the first N bytes of the file NAME and then nothing, with the
+data connection left open, until the client goes away; after a REST it sends the rest of NAME.
 """
 import argparse
 import logging
@@ -65,7 +67,29 @@ def main():
                 real = self.fs.ftp2fs("/" + parts[2])
                 self.ioloop.call_later(int(parts[1]), lambda: self.connected and FTPHandler.ftp_RETR(self, real))
                 return
+            if len(parts) >= 3 and parts[0] == "stall" and parts[1].isdigit():
+                real = self.fs.ftp2fs("/" + parts[2])
+                if self._restart_position:
+                    return FTPHandler.ftp_RETR(self, real)
+                self.stall_retr(real, int(parts[1]))
+                return
             return FTPHandler.ftp_RETR(self, file)
+
+        def stall_retr(self, real, count):
+            # The passive data connection may not be accepted yet: wait for it without holding up
+            # the other sessions.
+            if not self.connected:
+                return
+            if self.data_channel is None:
+                self.ioloop.call_later(0.05, lambda: self.stall_retr(real, count))
+                return
+            with open(real, "rb") as f:
+                data = f.read(count)
+            self.respond("125 Data connection already open. Transfer starting.")
+            # Past the channel's own sending, which would end the transfer after these bytes.
+            self.data_channel.socket.setblocking(True)
+            self.data_channel.socket.sendall(data)
+            self.data_channel.socket.setblocking(False)
 
     Handler.authorizer = authorizer
     Handler.banner = "test server ready"

@@ -21,6 +21,9 @@ a SIZE that names a file in FILES_DIR (such as installer.exe) serves that file's
                         like /headers-only/SIZE for the first K requests of this path, then
                         /ok/SIZE: a client that never stops reconnecting ends with the body
                         (and K + 1 requests) instead of hanging
+  /headers-only-then-status/CODE/SIZE/...
+                        like /headers-only/SIZE for the first request of this path, then
+                        /status/CODE
   /unannounced/SIZE/... 200 with the body and no Content-Length, ended by closing the
                         connection; honours "Range: bytes=N-" with 206, also without a length
   /drop/...             accepts the connection and closes it without a response
@@ -39,6 +42,15 @@ with the whole body (200), as a server whose resource has changed does.
   /redirect/CODE/TARGET/... that status with a Location: "ftp" an FTP address, "file" a file
                         address, "ok" this server's /ok/installer.exe
   /sparse/SIZE/...      like /ok for a body of SIZE zero bytes, served from a sparse file
+  /endless/...          200 with no Content-Length and a body far longer than any file of the
+                        tests (64 MiB, so that a client that never stops fills no disk), Range
+                        or not
+  /then-reset/SIZE/...  like /ok, with the connection kept alive; the next request on it gets
+                        a reset and no answer (a server that closed its idle connection just
+                        as the next request came)
+  /redirect/CODE/userinfo/... that status to this server's /auth401/ with a user name and
+                        password in the address
+  /auth401/...          401 with a Basic challenge
 """
 import os
 import re
@@ -210,6 +222,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.record()
+        if getattr(self, "reset_next", False):
+            self.reset()
+            return
         parts = self.path.split("?")[0].strip("/").split("/")
         kind = parts[0]
         try:
@@ -242,10 +257,27 @@ class Handler(BaseHTTPRequestHandler):
             elif kind == "redirect":
                 port = self.server.server_address[1]
                 targets = {"ftp": "ftp://127.0.0.1:21/installer.exe", "file": "file:///C:/windows/notepad.exe",
-                           "ok": "http://127.0.0.1:%d/ok/installer.exe%s" % (port, self.path)}
+                           "ok": "http://127.0.0.1:%d/ok/installer.exe%s" % (port, self.path),
+                           "userinfo": "http://user:secret@127.0.0.1:%d/auth401%s" % (port, self.path)}
                 self.send_page(int(parts[1]), {"Location": targets[parts[2]]})
             elif kind == "sparse":
                 self.send_body(SparseBody(int(parts[1])), self.range_start())
+            elif kind == "endless":
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.close_connection = True
+                piece = body_bytes(0, 251 * 256)
+                for _ in range((64 << 20) // len(piece)):
+                    self.wfile.write(piece)
+                self.wfile.flush()
+                self.connection.shutdown(socket.SHUT_RDWR)
+            elif kind == "then-reset":
+                self.send_body(resource(parts[1]), self.range_start())
+                self.reset_next = True
+            elif kind == "auth401":
+                self.send_page(401, {"WWW-Authenticate": 'Basic realm="tests"'})
             elif kind == "norange":
                 self.send_body(resource(parts[1]))
             elif kind == "status":
@@ -263,6 +295,19 @@ class Handler(BaseHTTPRequestHandler):
                     count = seen[self.path]
                 if count > int(parts[1]):
                     self.send_body(resource(parts[2]))
+                else:
+                    self.send_response(200)
+                    self.send_header("Content-Length", parts[2])
+                    self.end_headers()
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.connection.shutdown(socket.SHUT_RDWR)
+            elif kind == "headers-only-then-status":
+                with seen_lock:
+                    seen[self.path] = seen.get(self.path, 0) + 1
+                    count = seen[self.path]
+                if count > 1:
+                    self.send_page(int(parts[1]))
                 else:
                     self.send_response(200)
                     self.send_header("Content-Length", parts[2])

@@ -52,7 +52,7 @@ void PlantPart(const std::wstring& partial, Plant plant, std::uint64_t size) {
     CloseHandle(file);
 }
 
-enum class Server { Scripted, Https, Http };  // the last two are nginx
+enum class Server { Scripted, Https, Http, Ftp };  // Https and Http are nginx
 
 struct Fault {
     const char* name;
@@ -242,6 +242,39 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
          .plant = Plant::Prefix,
          .plantSize = half,
          .seen = std::vector<std::string>{bytesFrom(half)}},
+        // A .part as long as the resource, and a server that ignores the range: fetched again.
+        {.name = "complete .part, range ignored",
+         .path = L"/norange/installer.exe/fault-norange-complete",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .line = accepted,
+         .plant = Plant::Complete,
+         .seen = std::vector<std::string>{bytesFrom(size)}},
+        // Cut off at ExactSize: the disk is not filled, and the .part does not stay.
+        {.name = "endless body past ExactSize",
+         .path = L"/endless/fault-endless",
+         .keys = md5 + L"ExactSize=45056\n",
+         .exitCode = 1,
+         .line = L"Download failed. Error:-536870877",
+         .seen = std::vector<std::string>{"-"}},
+        // Not followed (Wine's WinINet faulted when the target asked for authentication): the
+        // target is never asked, and the redirect's page is refused.
+        {.name = "302 to an address with user information, then 401",
+         .path = L"/redirect/302/userinfo/fault-redirect-userinfo",
+         .keys = md5,
+         .exitCode = 1,
+         .line = rejected,
+         .seen = std::vector<std::string>{"-"}},
+        // The data connection goes silent after a tenth: given up after 30 s, continued with REST.
+        {.name = "FTP data connection stalls",
+         .path = L"/stall/" + at(10) + L"/installer.exe/fault-ftp-stall",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .resumed = true,
+         .line = accepted,
+         .server = Server::Ftp},
         // Over plain HTTP without a digest it is refused in the end; what matters is the range.
         // Last: a transfer that counted in 32 bits would fetch all of it.
         {.name = "4 GiB + 1000 bytes, resumed near the end",
@@ -265,9 +298,10 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
         const std::wstring path =
             (endsInSlash ? fault.path.substr(0, fault.path.size() - 1) : fault.path) + L"-" +
             std::to_wstring(GetCurrentProcessId()) + (endsInSlash ? L"/" : L"");
-        const bool nginx = fault.server != Server::Scripted;
+        const bool nginx = fault.server == Server::Https || fault.server == Server::Http;
         std::wstring url = fault.server == Server::Https  ? servers_.HttpsUrl(path)
                            : fault.server == Server::Http ? servers_.HttpUrl(path)
+                           : fault.server == Server::Ftp  ? servers_.FtpUrl(servers_.ftp, path)
                                                           : servers_.ScriptedUrl(path);
         if (!fault.host.empty()) url.replace(url.find(L"127.0.0.1"), 9, fault.host);
         url.insert(url.find(L"://") + 3, fault.userInfo);
@@ -325,6 +359,14 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
         EXPECT_EQ(test::Exists(partial + L".validator"), false);
         if (fault.partKept) DeleteFileW(partial.c_str());
 
+        if (fault.server == Server::Ftp) {
+            // The last session, the one that continued the file.
+            const std::vector<std::string> session = test::FtpSession("ftp", test::WideToUtf8(path));
+            bool rest = false;
+            for (const std::string& line : session) rest = rest || line.starts_with("<- REST ");
+            EXPECT_EQ(rest, fault.resumed);
+            continue;
+        }
         const std::vector<std::string> requests =
             nginx ? test::NginxRequests("case=" + caseName) : test::ScriptedRequests(caseName);
         if (fault.seen) {
@@ -343,6 +385,61 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
             EXPECT_EQ(requests.back(), test::WideToUtf8(path + L" bytes=" + at(50) + L"-"));
         }
     }
+}
+
+// A download folder on a disk that fills up, and a body that never ends: the run reports the
+// full disk as such (Wine answers the write with success and a short count; its text for
+// ERROR_DISK_FULL is "Disk full.") and ends.
+TEST_F(DownloadFaultTest, AFullDiskIsReportedAsSuch) {
+    const std::wstring disk = test::NetFixtureFolder() + L"\\small-disk";
+    if (!test::Exists(disk + L"\\mounted")) GTEST_SKIP() << "the small disk is mounted only when the tests run as root";
+    Package package;
+    const std::wstring folder = disk + L"\\" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring md5 = L"MD5=" + test::ServedMd5("installer.exe") + L"\n";
+    std::wstring config = Config(package, servers_.ScriptedUrl(L"/endless/fault-disk-full"), md5);
+    config.replace(config.find(package.path(L"dl")), package.path(L"dl").size(), folder);
+    package.WriteIni(config);
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1u);
+    const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
+    EXPECT_TRUE(e2e::ContainsInOrder(lines, {L"Starting download of:Runtime",
+                                             L"Download failed. Error:Disk full."}));
+    for (const std::wstring& line : lines)
+        EXPECT_FALSE(line.starts_with(L"Download completed")) << test::WideToUtf8(line);
+    EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey));
+    test::RemoveTree(folder);
+}
+
+// A server that closes its kept-alive connection just as the next request comes: the second
+// download from it is asked once more on a new connection, and both are installed.
+TEST_F(DownloadFaultTest, ADeadKeptAliveConnectionIsReplacedOnce) {
+    const std::wstring tag = L"fault-keepalive-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring md5 = L"MD5=" + test::ServedMd5("installer.exe") + L"\n";
+    auto prerequisite = [&](const std::wstring& name, const std::wstring& path) {
+        return L"[" + name + L"]\nUrl=" + servers_.ScriptedUrl(path) + L"\nFolder=" + name + L"?installer.exe\n" + md5 +
+               L"Options=m\nNoUiCommandLine=--set-hkcu " + kValueKey + L" " + name + L" 2.0\nSearchType1=2\n" +
+               L"SearchString1=HKCU\\" + kValueKey + L"\\" + name + L"\nVerMin1=1.0\n";
+    };
+    Package package;
+    package.WriteIni(L"[GeneralOptions]\nOptions=q\nDownloadFolder=" + package.path(L"dl") +
+                     L"\n[PREREQUISITES]\nApp1=App1\nApp2=App2\n" +
+                     prerequisite(L"App1", L"/then-reset/installer.exe/" + tag + L"-first") +
+                     prerequisite(L"App2", L"/ok/installer.exe/" + tag + L"-second") +
+                     L"[PREREQ_CHAINER]\nLogFile=run.log\n");
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
+                                     {L"Starting download of:App1", L"Downloaded file was accepted.",
+                                      L"Starting download of:App2", L"Downloaded file was accepted."}));
+    for (const wchar_t* name : {L"App1", L"App2"}) {
+        DWORD type = 0;
+        std::string data;
+        EXPECT_TRUE(test::ReadRegValue(HKEY_CURRENT_USER, kValueKey, name, type, data)) << test::WideToUtf8(name);
+    }
+    // The request that met the dead connection, then the one on a new connection.
+    EXPECT_EQ(test::ScriptedRequests(test::WideToUtf8(tag) + "-second").size(), 2u);
 }
 
 // A download folder far beyond 260 characters: the file arrives, is checked and removed again,

@@ -1,7 +1,8 @@
-// ExactSize where no server announces a length, so that the transfer has nothing to refuse and
-// the check after the download decides alone: an HTTP answer without Content-Length and an FTP
-// transfer (no size is announced under Wine). The digest is right in every row; a size one
-// below or above the file's own refuses it, the exact size accepts it.
+// ExactSize where no server announces a length, so that the transfer has nothing to refuse
+// before the data: an HTTP answer without Content-Length and an FTP transfer (no size is
+// announced under Wine). The digest is right in every row; a size one below the file's own
+// stops the transfer when the data passes it, one above is refused by the check after the
+// download, the exact size is accepted.
 #include <gtest/gtest.h>
 
 #include "e2e/Harness.h"
@@ -60,12 +61,16 @@ TEST_F(UnannouncedSizeTest, TheDownloadedFilesOwnSizeDecides) {
             const bool accepted = delta == 0;
             EXPECT_EQ(run.exitCode, accepted ? 0u : 1u);
             EXPECT_EQ(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey), accepted);
-            // The transfer itself succeeds in every row: the refusal is the size check's.
-            EXPECT_TRUE(e2e::ContainsInOrder(
-                e2e::ReadLogLines(package.path(L"run.log")),
-                {L"Starting download of:Runtime", L"Download completed succesfully.",
-                 accepted ? L"Downloaded file was accepted." : L"Downloaded file was rejected.(Invalid size or MD5).",
-                 L"After running prerequisites we have:  Reboot was required=false"}));
+            // Past ExactSize nothing more is written; a file that ends short is the check's to refuse.
+            const std::vector<std::wstring> outcome =
+                delta < 0 ? std::vector<std::wstring>{L"Download failed. Error:-536870877"}
+                          : std::vector<std::wstring>{L"Download completed succesfully.",
+                                                      accepted ? L"Downloaded file was accepted."
+                                                               : L"Downloaded file was rejected.(Invalid size or MD5)."};
+            std::vector<std::wstring> expected{L"Starting download of:Runtime"};
+            expected.insert(expected.end(), outcome.begin(), outcome.end());
+            expected.push_back(L"After running prerequisites we have:  Reboot was required=false");
+            EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")), expected));
             // Installed and removed, or refused and deleted.
             const std::wstring file = package.path(L"dl\\sized\\installer.exe");
             EXPECT_FALSE(test::Exists(file));

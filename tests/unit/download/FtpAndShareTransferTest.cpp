@@ -206,6 +206,37 @@ TEST_F(FtpTransferTest, AMissingRemoteFileTriesTheNextAddressOnlyWhenThereIsOne)
     EXPECT_EQ(Fetched(), test::BodyBytes(0, 1000));
 }
 
+// A data connection that goes silent after some bytes: Wine's data-available check then waits
+// on its thread for as long as the server is silent. After 30 s without data the transfer
+// continues on a new connection with REST; a cancel ends it at once.
+TEST_F(FtpTransferTest, AStalledDataConnectionIsGivenUpLikeAStalledHttpRead) {
+    const std::string tag = "/" + std::to_string(GetCurrentProcessId());
+    const std::string resumed = "/stall/120000/big.bin" + tag + "-resumed";
+    RecordingSink sink;
+    EXPECT_EQ(Fetch({servers_.FtpUrl(servers_.ftp, test::Utf8ToWide(resumed))}, &sink, true), 0u);
+    EXPECT_EQ(Fetched(), test::BodyBytes(0, 300000));
+    EXPECT_TRUE(sink.errors.empty());
+    const std::vector<std::string> session = test::FtpSession("ftp", resumed);
+    EXPECT_NE(std::find(session.begin(), session.end(), "<- REST 120000"), session.end());
+
+    // Cancelled a second into the silence.
+    class CancelsDuringTheSilence : public RecordingSink {
+    public:
+        bool IsCancelRequested() override {
+            if (progress < 120000) return false;
+            if (silentSince == 0) silentSince = GetTickCount();
+            return GetTickCount() - silentSince > 1000;
+        }
+        DWORD silentSince = 0;
+    } cancelling;
+    const std::string cancelled = "/stall/120000/big.bin" + tag + "-cancelled";
+    EXPECT_EQ(Fetch({servers_.FtpUrl(servers_.ftp, test::Utf8ToWide(cancelled))}, &cancelling, true),
+              download_code::Cancelled);
+    EXPECT_TRUE(cancelling.errors.empty());
+    EXPECT_EQ(test::ReadBytes(destination_ + L".part"), test::BodyBytes(0, 120000));
+    ::DeleteFileW((destination_ + L".part").c_str());
+}
+
 // A share reached through a file URL is copied through the partial file; a missing file and a
 // cancel before the copy leave nothing behind.
 class ShareTransferTest : public ::testing::Test {

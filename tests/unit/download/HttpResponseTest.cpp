@@ -46,49 +46,49 @@ TEST(HttpResponse, OnlyTheResourceAtTheOffsetAskedForContinuesThePartialFile) {
         DWORD status;
         const wchar_t* length;
         const wchar_t* range;
-        bool validatorSent;
         std::uint64_t offsetIn;
         std::uint32_t outcome;
         std::uint64_t offsetOut;
         std::uint64_t total;
         bool isResource;
     } cases[] = {
-        {"200", 200, L"3000", L"", false, 0, kRead, 0, 3000, true},
-        {"200 past 4 GiB", 200, L"4294968296", L"", false, 0, kRead, 0, 4294968296u, true},
-        {"200 to a range: from the start", 200, L"3000", L"", false, 700, kRead, 0, 3000, true},
-        {"200 to a complete partial file", 200, L"3000", L"", false, 3000, download_code::PartialAlreadyComplete, 3000,
-         3000, false},
-        // With If-Range a 200 is a changed resource, whatever the partial file's length.
-        {"200 to If-Range", 200, L"3000", L"", true, 3000, kRead, 0, 3000, true},
-        {"206 at the offset", 206, L"2300", L"bytes 700-2999/3000", true, 700, kRead, 700, 3000, true},
-        {"206 without Content-Length", 206, L"", L"bytes 700-2999/3000", false, 700, kRead, 700, 3000, true},
-        {"206 past 4 GiB", 206, L"500", L"bytes 4294967796-4294968295/4294968296", true, 4294967796u, kRead,
+        {"200", 200, L"3000", L"", 0, kRead, 0, 3000, true},
+        {"200 past 4 GiB", 200, L"4294968296", L"", 0, kRead, 0, 4294968296u, true},
+        {"200 to a range: from the start", 200, L"3000", L"", 700, kRead, 0, 3000, true},
+        // Nothing says a partial file as long as the resource holds its bytes: it comes again.
+        {"200 to a complete partial file", 200, L"3000", L"", 3000, kRead, 0, 3000, true},
+        {"200 to a longer partial file", 200, L"3000", L"", 5000, kRead, 0, 3000, true},
+        {"206 at the offset", 206, L"2300", L"bytes 700-2999/3000", 700, kRead, 700, 3000, true},
+        {"206 without Content-Length", 206, L"", L"bytes 700-2999/3000", 700, kRead, 700, 3000, true},
+        {"206 past 4 GiB", 206, L"500", L"bytes 4294967796-4294968295/4294968296", 4294967796u, kRead,
          4294967796u, 4294968296u, true},
-        {"206 of unknown total", 206, L"", L"bytes 700-2999/*", false, 700, kRead, 700, 0, true},
-        {"206 elsewhere", 206, L"3000", L"bytes 0-2999/3000", false, 700, kHttpRestart, 700, 0, false},
-        {"206 without Content-Range", 206, L"2300", L"", false, 700, kHttpRestart, 700, 0, false},
-        {"206 whose length contradicts its range", 206, L"100", L"bytes 700-2999/3000", false, 700, kHttpRestart, 700,
+        {"206 of unknown total", 206, L"", L"bytes 700-2999/*", 700, kRead, 700, 0, true},
+        {"206 elsewhere", 206, L"3000", L"bytes 0-2999/3000", 700, kHttpRestart, 700, 0, false},
+        {"206 without Content-Range", 206, L"2300", L"", 700, kHttpRestart, 700, 0, false},
+        {"206 whose length contradicts its range", 206, L"100", L"bytes 700-2999/3000", 700, kHttpRestart, 700,
          0, false},
-        {"206 unasked, not at 0", 206, L"2300", L"bytes 700-2999/3000", false, 0, kRead, 0, 2300, false},
-        {"416 to a range", 416, L"40", L"bytes */3000", true, 3000, kHttpRestart, 3000, 0, false},
-        {"416 unasked", 416, L"40", L"", false, 0, kRead, 0, 40, false},
-        {"503", 503, L"40", L"", false, 0, kRead, 0, 40, false},
-        {"503 to a range", 503, L"40", L"", false, 700, kRead, 0, 40, false},
-        {"302 not followed", 302, L"0", L"", false, 0, kRead, 0, 0, false},
-        {"308 not followed", 308, L"40", L"", false, 0, kRead, 0, 40, false},
-        {"bad Content-Length", 200, L"12x", L"", false, 0, kRead, 0, 0, true},
-        {"404", 404, L"40", L"", false, 0, download_code::NotFound, 0, 0, false},
-        {"304", 304, L"", L"", false, 0, download_code::NotModified, 0, 0, false},
+        {"206 unasked, not at 0", 206, L"2300", L"bytes 700-2999/3000", 0, kRead, 0, 2300, false},
+        {"416 to a range", 416, L"40", L"bytes */3000", 3000, kHttpRestart, 3000, 0, false},
+        {"416 unasked", 416, L"40", L"", 0, kRead, 0, 40, false},
+        {"503", 503, L"40", L"", 0, kRead, 0, 40, false},
+        {"503 to a range", 503, L"40", L"", 700, kRead, 0, 40, false},
+        {"302 not followed", 302, L"0", L"", 0, kRead, 0, 0, false},
+        {"308 not followed", 308, L"40", L"", 0, kRead, 0, 40, false},
+        {"bad Content-Length", 200, L"12x", L"", 0, kRead, 0, 0, true},
+        {"404", 404, L"40", L"", 0, download_code::NotFound, 0, 0, false},
+        {"304", 304, L"", L"", 0, download_code::NotModified, 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HttpResponseHead head{c.status, c.length, c.range, c.validatorSent};
+        HttpResponseHead head{c.status, c.length, c.range};
         HttpOffer offer;
         offer.resumeOffset = c.offsetIn;
         offer.isResource = !c.isResource;
         EXPECT_EQ(StatusOutcome(head, offer), c.outcome);
         EXPECT_EQ(offer.resumeOffset, c.offsetOut);
-        if (c.outcome == kRead) EXPECT_EQ(offer.total, c.total);
+        if (c.outcome == kRead) {
+            EXPECT_EQ(offer.total, c.total);
+        }
         EXPECT_EQ(offer.isResource, c.isResource);
     }
 }

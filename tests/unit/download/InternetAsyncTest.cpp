@@ -287,3 +287,61 @@ TEST_F(InternetAsyncTest, ASendIsGivenUpAfterTenRedirectsAndTheLoopGoesNoFurther
         }
     }
 }
+
+// A call made on a worker thread (Wine runs some FTP calls on the calling thread, where they
+// can block) ends by its own answer, or by WinINet's notice when it went pending; a notice that
+// comes inside the call does not overrule the call's answer.
+TEST_F(InternetAsyncTest, ACallOnAWorkerEndsByItsAnswerOrByTheNoticeOfAPendingOne) {
+    InternetAsync async(nullptr, api_);
+    DWORD count = 0;
+    EXPECT_EQ(async.RunDataOnWorker(async_kind::QueryDataAvailable, count, [](DWORD* cell) {
+        *cell = 7;
+        return TRUE;
+    }), 0u);
+    EXPECT_EQ(count, 7u);
+    EXPECT_EQ(async.RunDataOnWorker(async_kind::QueryDataAvailable, count, [](DWORD*) {
+        SetLastError(inet_error::ConnectionAborted);
+        return FALSE;
+    }), inet_error::ConnectionAborted);
+    EXPECT_EQ(async.RunOnWorker(async_kind::FtpCommand, [](DWORD_PTR context) {
+        Complete(context, FALSE, inet_error::ExtendedError);
+        return TRUE;
+    }), 0u);
+    EXPECT_EQ(async.RunOnWorker(async_kind::FtpCommand, [](DWORD_PTR context) {
+        std::thread([context] {
+            Sleep(50);
+            Complete(context, FALSE, inet_error::ExtendedError);
+        }).detach();
+        SetLastError(ERROR_IO_PENDING);
+        return FALSE;
+    }), inet_error::ExtendedError);
+    EXPECT_EQ(Live(), 1);
+}
+
+// A call that blocks is given up at the cancel and left to its thread; the block lives until
+// the call returns at last.
+TEST_F(InternetAsyncTest, AWorkerCallThatBlocksIsLeftBehindWithItsBlock) {
+    static HANDLE release = nullptr;
+    release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    CancelSink sink;
+    {
+        InternetAsync async(&sink, api_);
+        std::thread cancel([&] {
+            Sleep(50);
+            sink.cancelled = true;
+        });
+        DWORD count = 0;
+        EXPECT_EQ(async.RunDataOnWorker(async_kind::QueryDataAvailable, count, [](DWORD* cell) {
+            WaitForSingleObject(release, INFINITE);
+            *cell = 1;
+            return TRUE;
+        }), download_code::Cancelled);
+        cancel.join();
+        EXPECT_TRUE(async.Abandoned());
+    }
+    EXPECT_EQ(Live(), 1) << "the blocked call still has its block";
+    SetEvent(release);
+    for (int i = 0; i < 500 && Live() != 0; ++i) Sleep(10);
+    EXPECT_EQ(Live(), 0);
+    CloseHandle(release);
+}

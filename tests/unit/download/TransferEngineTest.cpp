@@ -131,9 +131,9 @@ TEST_F(TransferEngineTest, ADropInTheMiddleIsResumedWithARange) {
 
 // A partial file left earlier is continued with "Range: bytes=N-" when the server's validator
 // for it was kept (sent back as If-Range) or a digest will check the result; otherwise it is
-// fetched again. A server that ignores the range, names another entity, answers 416, or
-// continues elsewhere than asked starts the file again, unless a range-ignoring server's
-// length is already covered.
+// fetched again. A server that ignores the range (also for a partial file as long as the
+// resource), names another entity, answers 416, or continues elsewhere than asked starts the
+// file again. An error page answering the range is not the file and leaves the partial file.
 TEST_F(TransferEngineTest, APartialFileIsResumedOrStartedAgain) {
     const std::string head = test::BodyBytes(0, 700);
     const struct {
@@ -144,14 +144,16 @@ TEST_F(TransferEngineTest, APartialFileIsResumedOrStartedAgain) {
         bool digest;
         std::uint32_t result;
         std::vector<std::string> ranges;  // of each request, in order
+        bool resource = true;  // what came is the resource, not a page about it
     } cases[] = {
         {"resumed for a digest", L"/ok/3000", head, "", true, 0, {"bytes=700-"}},
         {"resumed for its validator", L"/ok/3000", head, "\"3000\"", false, 0, {"bytes=700-"}},
         {"nothing vouches: again", L"/ok/3000", head, "", false, 0, {"-"}},
         {"validator of another entity", L"/ok/3000", std::string(700, 'x'), "\"old\"", false, 0, {"bytes=700-"}},
         {"range ignored", L"/norange/3000", std::string(700, 'x'), "", true, 0, {"bytes=700-"}},
-        {"already complete", L"/norange/3000", std::string(3000, 'x'), "", true,
-         download_code::PartialAlreadyComplete, {"bytes=3000-"}},
+        {"as long as the resource, range ignored", L"/norange/3000", std::string(3000, 'x'), "", true, 0,
+         {"bytes=3000-"}},
+        {"error page to the range", L"/status/503", head, "", true, 0, {"bytes=700-"}, false},
         {"416 to a complete file", L"/416/3000", test::BodyBytes(0, 3000), "\"3000\"", false, 0,
          {"bytes=3000-", "-"}},
         {"206 without Content-Length", L"/nolength/3000", head, "", true, 0, {"bytes=700-"}},
@@ -175,9 +177,9 @@ TEST_F(TransferEngineTest, APartialFileIsResumedOrStartedAgain) {
         for (const std::string& request : test::ScriptedRequests(test::WideToUtf8(name)))
             ranges.push_back(request.substr(request.rfind(' ') + 1));
         EXPECT_EQ(ranges, c.ranges);
-        if (c.result == 0) {
+        EXPECT_EQ(engine.ReceivedResource(), c.result == 0 && c.resource);
+        if (c.result == 0 && c.resource) {
             EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 3000));
-            EXPECT_TRUE(engine.ReceivedResource());
             EXPECT_FALSE(test::Exists(destination_ + L".part"));
             EXPECT_FALSE(test::Exists(validator));
         } else {
@@ -367,4 +369,61 @@ TEST_F(TransferEngineTest, ACancelKeepsThePartialFile) {
     const std::string partial = test::ReadBytes(destination_ + L".part");
     EXPECT_FALSE(partial.empty());
     EXPECT_EQ(partial, test::BodyBytes(0, partial.size()));
+}
+
+// A body that goes on past the expected size is cut off there and fails the transfer, and its
+// partial file goes; a partial file already longer than the expected size is not kept either,
+// whatever the transfer then meets.
+TEST_F(TransferEngineTest, NothingIsKeptPastTheExpectedSize) {
+    RecordingSink sink;
+    EXPECT_EQ(Fetch({servers_.ScriptedUrl(L"/endless" + Case(L"e"))}, &sink, 45056), download_code::SizeContradicted);
+    EXPECT_EQ(sink.errors, std::vector<std::string>{"- " + Hex(download_code::SizeContradicted)});
+    EXPECT_LE(sink.progress, 45056u);
+    EXPECT_FALSE(test::Exists(destination_ + L".part"));
+    EXPECT_FALSE(test::Exists(destination_));
+
+    test::WriteBytes(destination_ + L".part", test::BodyBytes(0, 50000));
+    TransferEngine engine(nullptr);
+    engine.SetDigests(true, false);
+    engine.SetExpectedSize(45056);
+    EXPECT_EQ(engine.DownloadUrl(servers_.ScriptedUrl(L"/status/404" + Case(L"l")), destination_),
+              download_code::NotFound);
+    EXPECT_FALSE(test::Exists(destination_ + L".part"));
+}
+
+// A server that closes its kept-alive connection as the next request comes: the next transfer
+// from it fails at its first send and is asked once more on a new connection.
+TEST_F(TransferEngineTest, AConnectionTheServerClosedWhileIdleIsReplacedOnce) {
+    EXPECT_EQ(Fetch({servers_.ScriptedUrl(L"/then-reset/1000" + Case(L"a"))}), 0u);
+    RecordingSink sink;
+    EXPECT_EQ(Fetch({servers_.ScriptedUrl(L"/ok/1000" + Case(L"b"))}, &sink), 0u);
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_EQ(test::ReadBytes(destination_), test::BodyBytes(0, 1000));
+}
+
+// A redirect to an address with a user name and password is not followed (Wine's WinINet
+// faulted when such a target asked for authentication): like any redirect not followed,
+// nothing of it is taken as the file.
+TEST_F(TransferEngineTest, ARedirectToAnAddressWithUserInformationIsNotFollowed) {
+    const std::wstring name = Case();
+    TransferEngine engine(nullptr);
+    EXPECT_EQ(engine.DownloadUrl(servers_.ScriptedUrl(L"/redirect/302/userinfo" + name), destination_), 0u);
+    EXPECT_FALSE(engine.ReceivedResource());
+    EXPECT_FALSE(test::Exists(destination_));
+    EXPECT_FALSE(test::Exists(destination_ + L".part"));
+    const std::vector<std::string> requests = test::ScriptedRequests(test::WideToUtf8(name));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].starts_with("/redirect/")) << requests[0];
+}
+
+// The first answer brings no byte of its body; the reconnection is answered with an error page,
+// which is not read into the (still empty) partial file and taken as the resource.
+TEST_F(TransferEngineTest, APageAnsweringAReconnectionIsNotTakenAsTheFile) {
+    RecordingSink sink;
+    TransferEngine engine(&sink);
+    EXPECT_EQ(engine.DownloadUrl(servers_.ScriptedUrl(L"/headers-only-then-status/503/5000" + Case()), destination_),
+              inet_error::Timeout);
+    EXPECT_FALSE(engine.ReceivedResource());
+    EXPECT_FALSE(test::Exists(destination_));
+    EXPECT_EQ(test::ScriptedRequests(test::WideToUtf8(Case())).size(), 2u);
 }

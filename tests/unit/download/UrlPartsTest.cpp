@@ -61,30 +61,34 @@ TEST(UrlParts, PercentDecodingTakesBytesAsCharacters) {
     }
 }
 
-TEST(UrlParts, ShownAddressesHideThePassword) {
+// The user information of an address (what a redirect must not lead to) and the password in it,
+// hidden wherever an address is shown.
+TEST(UrlParts, UserInformationIsFoundAndItsPasswordHidden) {
     const struct {
         const wchar_t* url;
         const wchar_t* shown;
+        bool userInfo;
     } cases[] = {
-        {L"http://user:secret@host/f.exe", L"http://user:***@host/f.exe"},
-        {L"ftp://u:p@ss@host:21/a", L"ftp://u:***@host:21/a"},
-        {L"http://user@host/f.exe", L"http://user@host/f.exe"},
-        {L"http://host/a@b:c", L"http://host/a@b:c"},
-        {L"https://host:8443/x?u=a:b@c", L"https://host:8443/x?u=a:b@c"},
-        {L"no scheme:pw@x", L"no scheme:pw@x"},
-        {L"ftp://user:secret@host:21/a?b#c", L"ftp://user:***@host:21/a?b#c"},
-        {L"https://user:se@cr:et@host", L"https://user:***@host"},  // an unencoded "@" in the password
-        {L"http://user:secret@host?q=a:b@c", L"http://user:***@host?q=a:b@c"},
-        {L"http://user@host:8080/a", L"http://user@host:8080/a"},  // no password, a port
-        {L"http://user:@host/a", L"http://user:@host/a"},          // an empty password
-        {L"http://host:8080/path@x:y", L"http://host:8080/path@x:y"},
-        {L"", L""},
-        {L"http://", L"http://"},
-        {L"http://:pw@host", L"http://:***@host"},
+        {L"http://user:secret@host/f.exe", L"http://user:***@host/f.exe", true},
+        {L"ftp://u:p@ss@host:21/a", L"ftp://u:***@host:21/a", true},
+        {L"http://user@host/f.exe", L"http://user@host/f.exe", true},
+        {L"http://host/a@b:c", L"http://host/a@b:c", false},
+        {L"https://host:8443/x?u=a:b@c", L"https://host:8443/x?u=a:b@c", false},
+        {L"no scheme:pw@x", L"no scheme:pw@x", false},
+        {L"ftp://user:secret@host:21/a?b#c", L"ftp://user:***@host:21/a?b#c", true},
+        {L"https://user:se@cr:et@host", L"https://user:***@host", true},  // an unencoded "@" in the password
+        {L"http://user:secret@host?q=a:b@c", L"http://user:***@host?q=a:b@c", true},
+        {L"http://user@host:8080/a", L"http://user@host:8080/a", true},  // no password, a port
+        {L"http://user:@host/a", L"http://user:@host/a", true},          // an empty password
+        {L"http://host:8080/path@x:y", L"http://host:8080/path@x:y", false},
+        {L"", L"", false},
+        {L"http://", L"http://", false},
+        {L"http://:pw@host", L"http://:***@host", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(test::WideToUtf8(c.url));
         EXPECT_EQ(UrlForDisplay(c.url), c.shown);
+        EXPECT_EQ(HasUserInfo(c.url), c.userInfo);
     }
 }
 
