@@ -33,23 +33,6 @@ TempFolder::~TempFolder() { RemoveTree(path_); }
 
 namespace {
 
-bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
-// A Linux program run in folder; its end is not seen through its handle, so the caller waits
-// for what it makes or removes.
-bool RunLinuxProgram(const wchar_t* program, std::wstring commandLine, const std::wstring& folder) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &process))
-        return false;
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
 // Wine removes a Unix symbolic link to a folder neither with RemoveDirectoryW (which looks at
 // the folder it leads to) nor with DeleteFileW: under Wine the link goes with rm.
 void RemoveFolderLink(const std::wstring& link) {
@@ -58,7 +41,7 @@ void RemoveFolderLink(const std::wstring& link) {
         return;
     }
     const size_t slash = link.rfind(L'\\');
-    if (!RunLinuxProgram(L"Z:\\bin\\rm", L"rm -f \"" + link.substr(slash + 1) + L"\"", link.substr(0, slash))) return;
+    if (!RunUnixTool(L"Z:\\bin\\rm", L"-f \"" + link.substr(slash + 1) + L"\"", link.substr(0, slash))) return;
     for (int i = 0; i < 50 && GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
 }
 
@@ -89,19 +72,10 @@ void RemoveTree(const std::wstring& path) {
 }
 
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
-    if (UnderWine()) {
-        std::wstring unixTarget = target;
-        for (wchar_t& c : unixTarget)
-            if (c == L'\\') c = L'/';
-        const size_t slash = link.rfind(L'\\');
-        if (!RunLinuxProgram(L"Z:\\bin\\ln", L"ln -s \"" + unixTarget + L"\" \"" + link.substr(slash + 1) + L"\"",
-                             link.substr(0, slash)))
-            return false;
-        for (int i = 0; i < 50 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
-    } else {
-        CreateSymbolicLinkW(link.c_str(), target.c_str(),
-                            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-    }
+    std::wstring unixTarget = target;
+    for (wchar_t& c : unixTarget)
+        if (c == L'\\') c = L'/';
+    if (!MakeLink(link, unixTarget, true)) return false;
     const DWORD attributes = GetFileAttributesW(link.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
@@ -227,13 +201,14 @@ std::wstring UnixExtendedPath(const std::wstring& path) {
 
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
-bool RunUnixTool(const std::wstring& program, const std::wstring& arguments) {
+bool RunUnixTool(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder) {
     std::wstring command = L"\"" + program + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, BinaryFolder().c_str(),
-                        &startup, &process))
+    const std::wstring startIn = folder.empty() ? BinaryFolder() : folder;
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, startIn.c_str(), &startup,
+                        &process))
         return false;
     WaitForSingleObject(process.hProcess, 10000);
     CloseHandle(process.hThread);

@@ -65,8 +65,9 @@ std::string UnixPath(const std::wstring& path);
 std::wstring UnixExtendedPath(const std::wstring& path);
 bool UnderWine();
 // Starts a Linux program of Wine's Z: drive (Wine gives no handle to wait on). It runs in this
-// program's folder: one started in a test folder keeps that folder from being removed.
-bool RunUnixTool(const std::wstring& program, const std::wstring& arguments);
+// program's folder unless another is given: one started in a test folder may keep that folder
+// from being removed.
+bool RunUnixTool(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder = {});
 // A link at link that leads to target, written relative to link's folder with "/" ("../x/f.txt").
 // Under Wine a Unix symbolic link stands in for a junction or a file link (Wine reports a folder
 // link with the reparse-point attribute, a file link as a plain file); Wine's
