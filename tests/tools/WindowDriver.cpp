@@ -6,6 +6,9 @@
 //   WindowDriver wait-text CAPTION ID TEXT TIMEOUT_MS the control shows exactly TEXT
 //   WindowDriver text CAPTION ID FILE                appends the control's text and a line break
 //   WindowDriver send CAPTION MESSAGE WPARAM TIMEOUT_MS sends the dialog MESSAGE (lParam 0)
+//   WindowDriver key CAPTION VK TIMEOUT_MS           posts a press and release of the key VK to the
+//                                                    dialog, as its message loop would get it
+//   WindowDriver bar CAPTION FILE                    appends "POSITION/RANGE" of the progress bar 1035
 //   WindowDriver shot UNIX_PATH                      PNG screenshot of the X screen (ImageMagick)
 //   WindowDriver shot-window CAPTION UNIX_PATH TIMEOUT_MS  PNG of that dialog alone, taken only
 //                                                    when nothing covers it (its centre is its own)
@@ -15,6 +18,7 @@
 // installer): --set-hkcu KEY NAME DATA writes HKCU\KEY\NAME; --exit N sets the exit code.
 // Exit code: N (default 0) on success, 1 when the window did not appear in time.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -170,6 +174,22 @@ bool RunCommand(int argc, wchar_t** argv) {
         DWORD_PTR answer = 0;
         return SendMessageTimeoutW(dialog, static_cast<UINT>(wcstoul(argv[3], nullptr, 0)), wcstoul(argv[4], nullptr, 0),
                                    0, SMTO_NORMAL, 30000, &answer) != 0;
+    }
+    if (command == L"key" && argc > 4) {
+        HWND dialog = FindDialog(caption, wcstoul(argv[4], nullptr, 0));
+        if (!dialog) return false;
+        const WPARAM key = wcstoul(argv[3], nullptr, 0);
+        return PostMessageW(dialog, WM_KEYDOWN, key, 1) && PostMessageW(dialog, WM_KEYUP, key, 0xC0000001);
+    }
+    if (command == L"bar" && argc > 3) {
+        constexpr int kProgressBar = 1035;
+        HWND dialog = FindDialog(caption, 10000, kProgressBar);
+        if (!dialog) return false;
+        HWND bar = GetDlgItem(dialog, kProgressBar);
+        const LRESULT position = SendMessageW(bar, PBM_GETPOS, 0, 0);
+        const LRESULT range = SendMessageW(bar, PBM_GETRANGE, FALSE, 0);
+        AppendUtf8(argv[3], std::to_wstring(position) + L"/" + std::to_wstring(range) + L"\r\n");
+        return true;
     }
     if (command == L"text" && argc > 4) {
         const int id = static_cast<int>(wcstoul(argv[3], nullptr, 0));
