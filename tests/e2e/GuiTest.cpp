@@ -154,6 +154,14 @@ private:
 
 const std::wstring kWaitingText = L"Waiting for another installation to finish...";
 
+// For the pictures' names: the DPI this process started with.
+std::wstring ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const std::wstring dpi = std::to_wstring(GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -227,8 +235,8 @@ TEST_F(GuiTest, CancelDuringASlowInstallationEndsWith0) {
 }
 
 // While another installation holds the Windows Installer's mutex, the status window says so
-// and keeps answering messages.
-TEST_F(GuiTest, TheStatusWindowAnswersWhileTheInstallerMutexIsWaitedFor) {
+// and keeps answering messages (kept as a picture too).
+TEST_F(GuiTest, TheStatusWindowAnswersWhileTheInstallerMutexIsWaitedForScreenshot) {
     Package package;
     package.WriteIni(L"[GeneralOptions]\nOptions=b\n");
     InstallerMutexHeld mutex;
@@ -238,6 +246,9 @@ TEST_F(GuiTest, TheStatusWindowAnswersWhileTheInstallerMutexIsWaitedFor) {
     // WM_NULL, answered within the driver's limit only by a window whose thread pumps.
     EXPECT_EQ(Drive(L"send " + Quoted(kTitle) + L" 0 0 " + kWait), 0u);
     EXPECT_TRUE(StillRunning(process));
+    EXPECT_EQ(Drive(L"shot-window " + Quoted(kTitle) + L" " +
+                    Quoted(GuiArtefactsFolder() + L"/status-waiting-" + ScreenDpi() + L".png") + L" " + kWait),
+              0u);
     mutex.Release();
     EXPECT_EQ(Finish(process), 0u);
 }
@@ -451,9 +462,6 @@ TEST_F(GuiTest, TheProgressBarCoversTheDownloadsAndTheInstallationsAndEndsOnlyWi
 TEST_F(GuiTest, ScreenshotOfARejectedDownload) {
     test::TestServers servers;
     ASSERT_TRUE(test::UseTestServers(servers));
-    HDC screen = GetDC(nullptr);
-    const std::wstring dpi = std::to_wstring(GetDeviceCaps(screen, LOGPIXELSY));
-    ReleaseDC(nullptr, screen);
     Package package;
     package.WriteIni(Config(L"b", {{L"Runtime", L"Url=" + servers.HttpUrl(L"/small.bin?case=gui-rejected") +
                                                     L"\nFolder=gui-rejected\n"}},
@@ -462,30 +470,12 @@ TEST_F(GuiTest, ScreenshotOfARejectedDownload) {
     EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 Runtime " + kWait), 0u);
     Sleep(1000);  // the picture after the error's blink, which hides the bar for a moment
     EXPECT_EQ(Drive(L"shot-window " + Quoted(kTitle) + L" " +
-                    Quoted(GuiArtefactsFolder() + L"/progress-rejected-" + dpi + L".png") + L" " + kWait),
+                    Quoted(GuiArtefactsFolder() + L"/progress-rejected-" + ScreenDpi() + L".png") + L" " + kWait),
               0u);
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
     EXPECT_EQ(Finish(process), 0u);
     EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
                                      {L"Downloaded file was rejected.(Invalid size or MD5)."}));
-}
-
-// The status window while another installation holds the Windows Installer's mutex.
-TEST_F(GuiTest, ScreenshotOfTheWaitForAnotherInstallation) {
-    HDC screen = GetDC(nullptr);
-    const std::wstring dpi = std::to_wstring(GetDeviceCaps(screen, LOGPIXELSY));
-    ReleaseDC(nullptr, screen);
-    Package package;
-    package.WriteIni(L"[GeneralOptions]\nOptions=b\n");
-    InstallerMutexHeld mutex;
-    ASSERT_TRUE(mutex.held());
-    HANDLE process = package.Start();
-    EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1001 " + Quoted(kWaitingText) + L" " + kWait), 0u);
-    EXPECT_EQ(Drive(L"shot-window " + Quoted(kTitle) + L" " +
-                    Quoted(GuiArtefactsFolder() + L"/status-waiting-" + dpi + L".png") + L" " + kWait),
-              0u);
-    mutex.Release();
-    EXPECT_EQ(Finish(process), 0u);
 }
 
 // Windows ending the session while an installer runs (here the installer sends the dialog
@@ -536,9 +526,7 @@ TEST_F(GuiTest, TheSessionEndingDuringAnInstallationKeepsTheStateForTheRestart) 
 // state afterwards. Each picture is of its own window, taken only while nothing covers it.
 TEST_F(GuiTest, Screenshot) {
     test::BrowserRecorder browser;
-    HDC screen = GetDC(nullptr);
-    const std::wstring dpi = std::to_wstring(GetDeviceCaps(screen, LOGPIXELSY));
-    ReleaseDC(nullptr, screen);
+    const std::wstring dpi = ScreenDpi();
     const auto shot = [&](const std::wstring& caption, const std::wstring& name) {
         return Drive(L"shot-window " + Quoted(caption) + L" " + Quoted(GuiArtefactsFolder() + L"/" + name + L"-" + dpi +
                                                                          L".png") + L" " + kWait);
