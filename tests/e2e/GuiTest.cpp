@@ -552,6 +552,7 @@ TEST_F(GuiTest, Screenshot) {
     EXPECT_EQ(shot(L"Confirmation", L"reboot-prompt"), 0u);
     EXPECT_EQ(Drive(L"click Confirmation " + std::to_wstring(kNo) + L" " + kWait), 0u);
     EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 " + Quoted(longName) + L" " + kWait), 0u);
+    Sleep(1000);  // after the error's blink, which hides the bar for a moment
     EXPECT_EQ(shot(kTitle, L"progress-error"), 0u);
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
     EXPECT_EQ(Finish(process), 0u);
