@@ -43,18 +43,26 @@ WString ReadConfigurationText(const WString& path, DWORD size) {
 }
 
 
-// 0: go on; otherwise the exit code. Another Windows Installer execution in progress holds
-// this mutex; the run waits for it before anything is evaluated.
-int WaitForWindowsInstaller() {
+enum class InstallerWait { Free, Closed, Failed };
+
+// Another Windows Installer execution in progress holds this mutex; the run waits for it
+// before anything is evaluated. The wait has no limit, so the person may end it by closing
+// the status window.
+InstallerWait WaitForWindowsInstaller(StatusWindow& statusWindow) {
     KernelHandle mutex(::OpenMutexW(SYNCHRONIZE, FALSE, L"Global\\_MSIExecute"));
-    if (!mutex) return ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : 1;
-    // The "Preparing..." window is up and must keep answering (a window that does not is
-    // "not responding", and other programs' broadcasts wait for it): no limit, but messages.
-    if (!WaitWithMessagePump(mutex.get())) return 1;
+    if (!mutex) return ::GetLastError() == ERROR_FILE_NOT_FOUND ? InstallerWait::Free : InstallerWait::Failed;
+    statusWindow.ShowText(IDS_WAITING_FOR_INSTALLER, false);
+    // The window is up and must keep answering (a window that does not is "not responding",
+    // and other programs' broadcasts wait for it): no limit, but messages.
+    HANDLE closing = statusWindow.closeRequested();
+    const int signalled =
+        closing ? WaitWithMessagePump(mutex.get(), closing) : (WaitWithMessagePump(mutex.get()) ? 0 : -1);
+    if (signalled == 1) return InstallerWait::Closed;
+    if (signalled != 0) return InstallerWait::Failed;
     // The successful wait made this thread the owner. Holding it would make the Windows
     // Installer think an installation is still running and refuse our own MSI packages.
     ::ReleaseMutex(mutex.get());
-    return 0;
+    return InstallerWait::Free;
 }
 
 }  // namespace
@@ -112,7 +120,14 @@ int ChainerApp::Run() {
 
     ::SetCurrentDirectoryW(moduleFolder_.c_str());
 
-    if (int guard = WaitForWindowsInstaller(); guard != 0) return Finish(guard);
+    switch (WaitForWindowsInstaller(statusWindow_)) {
+        case InstallerWait::Free: break;
+        case InstallerWait::Closed:
+            // As a Cancel in the progress dialog: the person stopped the setup, nothing failed.
+            if (LoggingEnabled) Logger::WriteLine(L"Waiting for another installation was canceled.");
+            return Finish(0);
+        case InstallerWait::Failed: return Finish(1);
+    }
 
     return Finish(RunChainerDriver(config, extractor_, statusWindow_));
 }

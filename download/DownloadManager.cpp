@@ -53,7 +53,7 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
             if (CheckPresentFile(index, PresentFilePath(downloadFolder_, prereq))) continue;
             // A file used in place cannot be fetched again: it fails like a rejected download.
             if (IsFileUrl(prereq.Location)) {
-                if (sink_) sink_->OnError(L"", download_code::FileRejected, 0);
+                if (sink_) sink_->OnError(prereq.Name.c_str(), download_code::FileRejected, 0);
                 return download_result::Failed;
             }
             // Deleted: fetched as though it had never been there.
@@ -98,7 +98,9 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
         if (!IsAccepted(item, true)) {
             ::DeleteFileW(ToExtendedPath(item.localPath).c_str());
             if (LoggingEnabled) Logger::WriteLine(L"Downloaded file was rejected.(Invalid size or MD5).");
-            if (sink_) sink_->OnError(item.fileName.c_str(), download_code::FileRejected, 0);
+            // The queued item has no file name of its own: the dialog shows the prerequisite, as for
+            // the other failures.
+            if (sink_) sink_->OnError(prereq.Name.c_str(), download_code::FileRejected, 0);
             return download_result::Failed;
         }
         if (LoggingEnabled) Logger::WriteLine(L"Downloaded file was accepted.");

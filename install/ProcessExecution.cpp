@@ -117,18 +117,32 @@ bool ShellLaunch(const WString& file, const WString& parameters, const WString& 
     return true;
 }
 
-bool WaitWithMessagePump(HANDLE handle) {
+namespace {
+
+int WaitForAnyWithMessagePump(const HANDLE* handles, DWORD count) {
     for (;;) {
-        DWORD wait = ::MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT | QS_ALLPOSTMESSAGE,
+        DWORD wait = ::MsgWaitForMultipleObjectsEx(count, handles, INFINITE, QS_ALLINPUT | QS_ALLPOSTMESSAGE,
                                                    MWMO_INPUTAVAILABLE);
-        if (wait == WAIT_OBJECT_0) return true;
-        if (wait != WAIT_OBJECT_0 + 1) return false;
+        if (wait < WAIT_OBJECT_0 + count) return static_cast<int>(wait - WAIT_OBJECT_0);
+        if (wait != WAIT_OBJECT_0 + count) return -1;
         MSG message;
         if (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            // A modeless dialog (the status window) gets its keys only this way: Esc, Tab.
+            HWND root = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+            if (root && ::IsDialogMessageW(root, &message)) continue;
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
         }
     }
+}
+
+}  // namespace
+
+bool WaitWithMessagePump(HANDLE handle) { return WaitForAnyWithMessagePump(&handle, 1) == 0; }
+
+int WaitWithMessagePump(HANDLE first, HANDLE second) {
+    const HANDLE handles[] = {first, second};
+    return WaitForAnyWithMessagePump(handles, 2);
 }
 
 bool IsLocalSystem() {

@@ -18,6 +18,9 @@ bool ShellLaunch(const WString& file, const WString& parameters, const WString& 
 // Waits without a limit while dispatching the calling thread's messages, so that its windows
 // stay responsive. False when the wait itself failed.
 bool WaitWithMessagePump(HANDLE handle);
+// The same for the first of two handles: 0 or 1 for the one that was signalled, -1 when the
+// wait failed.
+int WaitWithMessagePump(HANDLE first, HANDLE second);
 bool IsLocalSystem();
 
 // The pieces of a shell start that ShellLaunch decides before calling the shell; exposed so

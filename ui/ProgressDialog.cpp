@@ -42,6 +42,7 @@ void ProgressDialog::WaitForWorker() {
 DWORD WINAPI ProgressDialog::WorkerThread(void* parameter) {
     ProgressDialog& dialog = *static_cast<ProgressDialog*>(parameter);
     ComApartment apartment;
+    dialog.sink_.PlanRun(PlannedSteps(dialog.session_));
     RunPhasesWithSink(dialog.session_, dialog.sink_);
     dialog.phasesEnded_.store(true);
     return 0;

@@ -27,15 +27,42 @@ ProgressDialogSink::ProgressDialogSink(InstallSession& session, TaskbarProgress&
 
 HWND ProgressDialogSink::Bar() const { return ::GetDlgItem(dialog_, IDC_PROGRESS_BAR); }
 
-void ProgressDialogSink::SetStepCount(std::int32_t count, std::uint32_t) {
-    ::SendMessageW(Bar(), PBM_SETRANGE32, 0, count & kBarRangeMask);
-    ::SendMessageW(Bar(), PBM_SETPOS, 0, 0);
+void ProgressDialogSink::SetScale(std::int64_t total) {
+    total_ = total;
+    ::SendMessageW(Bar(), PBM_SETRANGE32, 0, static_cast<LPARAM>(total & kBarRangeMask));
+}
+
+void ProgressDialogSink::CompleteOpenStep() {
+    if (!stepOpen_) return;
+    stepOpen_ = false;
+    ++steps_;
+}
+
+void ProgressDialogSink::ShowSteps() {
+    ::SendMessageW(Bar(), PBM_SETPOS, static_cast<WPARAM>(steps_), 0);
+    taskbar_.SetValue(static_cast<std::uint64_t>(steps_), static_cast<std::uint64_t>(total_));
+}
+
+void ProgressDialogSink::PlanRun(std::int64_t steps) {
     steps_ = 0;
-    total_ = count;
+    stepOpen_ = false;
+    SetScale(steps);
+    ::SendMessageW(Bar(), PBM_SETPOS, 0, 0);
+}
+
+void ProgressDialogSink::SetStepCount(std::int32_t count, std::uint32_t) {
+    CompleteOpenStep();
+    if (steps_ + static_cast<std::int64_t>(count) > total_) SetScale(steps_ + static_cast<std::int64_t>(count));
+    ::SendMessageW(Bar(), PBM_SETPOS, static_cast<WPARAM>(steps_), 0);
 }
 
 void ProgressDialogSink::OnDone(std::int32_t kind, std::uint32_t) {
     if (kind != kAllPhasesDone) return;
+    // The work is done: the bar is full, even where a planned step was not needed (a present
+    // file that passed its check).
+    stepOpen_ = false;
+    steps_ = static_cast<std::int32_t>(total_);
+    ::SendMessageW(Bar(), PBM_SETPOS, static_cast<WPARAM>(total_ & kBarRangeMask), 0);
     taskbar_.Clear();
     session_.RunFinalReevaluation();
     ::PostMessageW(dialog_, kEndProgressDialogMessage, session_.FinalCheck() ? kCheckPassed : kCheckFailed, 0);
@@ -58,7 +85,7 @@ void ProgressDialogSink::SetStatusText(const WString& text, std::int32_t kind, s
     if (kind != kStepTextKind) return;
     showingError_.store(false);
     ::SetDlgItemTextW(dialog_, IDC_PROGRESS_TEXT, text.c_str());
-    ++steps_;
-    ::SendMessageW(Bar(), PBM_SETPOS, static_cast<WPARAM>(steps_), 0);
-    taskbar_.SetValue(static_cast<std::uint64_t>(steps_), static_cast<std::uint64_t>(total_));
+    CompleteOpenStep();
+    stepOpen_ = true;
+    ShowSteps();
 }

@@ -24,12 +24,18 @@ public:
     // Set on the dialog's thread before the worker starts.
     void AttachWindow(HWND dialog) { dialog_ = dialog; }
 
+    // The steps of the whole run (downloads, sites and installations together), before the first
+    // phase: the bar then never goes back when the next phase starts.
+    void PlanRun(std::int64_t steps);
+
+    // A phase starting: the bar's scale grows only when the phase has more steps than are left.
     void SetStepCount(std::int32_t count, std::uint32_t reserved) override;
     // Kind 0, every phase done: runs the final check and ends the dialog with 1 or 7.
     void OnDone(std::int32_t kind, std::uint32_t reserved) override;
     bool IsCancelRequested() override { return cancelled_.load(); }
     std::int32_t OnError(const wchar_t* text, std::uint32_t code, std::uint32_t context) override;
-    // Only kind 9 (the phases' step text) counts.
+    // Only kind 9 (the phases' step text) counts. The bar shows the steps completed: the one that
+    // starts here counts once the next one starts, its phase ends or every phase is done.
     void SetStatusText(const WString& text, std::int32_t kind, std::uint32_t reserved) override;
 
     // The error state shows a failure that ends the work (a mandatory prerequisite failed, a
@@ -42,6 +48,9 @@ public:
 
 private:
     HWND Bar() const;
+    void SetScale(std::int64_t total);
+    void CompleteOpenStep();
+    void ShowSteps();
 
     InstallSession& session_;
     TaskbarProgress& taskbar_;
@@ -49,5 +58,6 @@ private:
     HWND dialog_ = nullptr;
     std::int32_t steps_ = 0;
     std::int64_t total_ = 0;
+    bool stepOpen_ = false;
     std::atomic<bool> showingError_{false};
 };

@@ -1,6 +1,8 @@
 #include "ui/ProgressWorker.h"
 
 #include "app/InstallSession.h"
+#include "config/ChainerConfig.h"
+#include "prereq/PrerequisiteEvaluation.h"
 #include "ui/ProgressSink.h"
 
 void RunPhasesWithSink(InstallSession& session, ProgressSink& sink) {
@@ -8,4 +10,18 @@ void RunPhasesWithSink(InstallSession& session, ProgressSink& sink) {
     session.RunOpenSitesPhase(&sink);
     if (sink.IsCancelRequested()) return;
     if (session.RunInstallPhase(&sink) == 0) sink.OnDone(0, 0);
+}
+
+std::int64_t PlannedSteps(InstallSession& session) {
+    std::int64_t steps = 0;
+    for (std::size_t index = 0; index < session.config().Prerequisites.size(); ++index) {
+        switch (session.InstallAction(index)) {
+            case prereq_state::Download:
+            case prereq_state::AlreadyDownloaded: steps += 2; break;
+            case prereq_state::FromPackage:
+            case prereq_state::OpenSite: steps += 1; break;
+            default: break;
+        }
+    }
+    return steps;
 }

@@ -24,6 +24,8 @@ RECT ChildRect(HWND dialog, int id) {
 
 }  // namespace
 
+StatusWindow::StatusWindow() : closeRequested_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
 StatusWindow::~StatusWindow() { Close(); }
 
 void StatusWindow::SetStrings(const WString& modulePath, const WString& title, const WString& productTitle) {
@@ -90,6 +92,15 @@ void StatusWindow::OnSkip() {
     ::EnableWindow(::GetDlgItem(window_.get(), kSkipButton), FALSE);
 }
 
+// Without Skip the window's only button is hidden; Esc and the close box stand for closing it.
+void StatusWindow::OnClose() {
+    if (allowSkip_) {
+        OnSkip();
+        return;
+    }
+    if (closeRequested_) ::SetEvent(closeRequested_.get());
+}
+
 // The text takes the Skip button's room while the button is hidden.
 void StatusWindow::Layout(HWND window) {
     HWND button = ::GetDlgItem(window, kSkipButton);
@@ -111,7 +122,11 @@ INT_PTR CALLBACK StatusWindow::DialogProc(HWND window, UINT message, WPARAM wPar
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) != kSkipButton) return FALSE;
-            self->OnSkip();
+            self->OnClose();
+            return TRUE;
+        case WM_CLOSE:
+            // Not left to the default, which asks a disabled Skip button and then does nothing.
+            self->OnClose();
             return TRUE;
         case WM_DESTROY:
             ForgetPromptOwner(PromptOwnerKind::StatusWindow, window);

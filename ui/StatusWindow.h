@@ -10,7 +10,7 @@
 // only while that thread pumps messages. It is never created in a silent run.
 class StatusWindow {
 public:
-    StatusWindow() = default;
+    StatusWindow();
     ~StatusWindow();
     StatusWindow(const StatusWindow&) = delete;
     StatusWindow& operator=(const StatusWindow&) = delete;
@@ -31,11 +31,15 @@ public:
     bool exists() const { return exists_; }
     HWND window() const { return window_.get(); }
     bool skipped() const { return skipped_; }
+    // Signalled once the person closed the window (Esc, Alt+F4, the close box) while it offers
+    // no Skip: a wait that may take long waits on it too, and ends the run.
+    HANDLE closeRequested() const { return closeRequested_.get(); }
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void OnInitDialog(HWND window);
     void OnSkip();
+    void OnClose();
     void Layout(HWND window);
 
     WString modulePath_;
@@ -49,4 +53,5 @@ private:
     bool skipped_ = false;
     LONG textRightEdge_ = 0;  // of text 1001 as first laid out, in client coordinates
     DWORD creatingThread_ = 0;
+    KernelHandle closeRequested_;
 };

@@ -14,10 +14,15 @@ using namespace error_report;
 constexpr DWORD kDialogStyle = 0x80CC08C0;  // popup, caption, system menu, sizing border, centred, modal frame
 constexpr DWORD kIconStyle = 0x50000003;
 constexpr DWORD kSummaryStyle = 0x50000000;
-constexpr DWORD kCloseStyle = 0x50000001;
-constexpr DWORD kDetailsButtonStyle = 0x50000000;
-constexpr DWORD kDetailsBoxStyle = 0x40B018C4;  // hidden until unfolded
-constexpr DWORD kCopyStyle = 0x40000000;
+// Every control a person uses is reached with Tab, in the order of the template.
+constexpr DWORD kCloseStyle = 0x50000001 | WS_TABSTOP;
+constexpr DWORD kDetailsButtonStyle = 0x50000000 | WS_TABSTOP;
+constexpr DWORD kDetailsBoxStyle = 0x40B018C4 | WS_TABSTOP;  // hidden until unfolded
+constexpr DWORD kCopyStyle = 0x40000000 | WS_TABSTOP;
+constexpr wchar_t kCloseText[] = L"&Close";
+constexpr wchar_t kFoldedText[] = L"&Details >>";
+constexpr wchar_t kUnfoldedText[] = L"&Details <<";
+constexpr wchar_t kCopyText[] = L"C&opy";
 constexpr int kMinimumLines = 3;
 constexpr int kMaximumLines = 30;
 constexpr int kExpandedMargin = 20;
@@ -44,6 +49,7 @@ struct ErrorReportDialog {
                          {kCopyButton, LeftFollows | TopFollows, {}}};
     SIZE recordedClientSize{};
     SIZE minimumTrackSize{};
+    bool layingOut = false;  // the unfolding places the controls itself
 };
 
 int LineCount(const wchar_t* text) {
@@ -88,6 +94,7 @@ void MoveAnchors(ErrorReportDialog& dialog, int width, int height) {
 }
 
 void OnSize(ErrorReportDialog& dialog, int width, int height) {
+    if (dialog.layingOut) return;
     const bool visible = ::IsWindowVisible(dialog.window);
     if (visible) ::SendMessageW(dialog.window, WM_SETREDRAW, FALSE, 0);
     MoveAnchors(dialog, width, height);
@@ -134,9 +141,8 @@ void OnInitDialog(ErrorReportDialog& dialog) {
 }
 
 // The unfolded dialog may be taller than the screen (a small screen, a high DPI): it moves up
-// and, when still too tall, gets shorter, the details box giving up the height (its scroll bars
-// reach the rest). Sideways it stays on the monitor too.
-void KeepInsideWorkArea(ErrorReportDialog& dialog) {
+// and, when still too tall, gets shorter. Sideways it stays on the monitor too.
+void KeepInsideWorkArea(ErrorReportDialog& dialog, LONG wantedHeight) {
     HWND window = dialog.window;
     RECT rect{};
     MONITORINFO monitor{};
@@ -146,23 +152,43 @@ void KeepInsideWorkArea(ErrorReportDialog& dialog) {
         return;
     const RECT& work = monitor.rcWork;
     const LONG width = rect.right - rect.left;
-    const LONG height = std::min(rect.bottom - rect.top, work.bottom - work.top);
+    const LONG height = std::min(wantedHeight, work.bottom - work.top);
     const LONG left = std::max(work.left, std::min(rect.left, work.right - width));
     const LONG top = std::max(work.top, std::min(rect.top, work.bottom - height));
     if (left == rect.left && top == rect.top && height == rect.bottom - rect.top) return;
     dialog.minimumTrackSize = {};
     ::SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The controls stand as laid out for a window of the size of `laidOutFor`; the window may have
+// less (Wine keeps a window no taller than the screen, whatever size it was given): the anchors
+// move them into the client area it really has, the details box giving up the height first
+// (its scroll bars reach the rest).
+void FitControlsToClient(ErrorReportDialog& dialog, const RECT& laidOutFor) {
+    RECT window{}, client{};
+    ::GetWindowRect(dialog.window, &window);
+    ::GetClientRect(dialog.window, &client);
+    RecordAnchors(dialog);
+    dialog.recordedClientSize.cx += (laidOutFor.right - laidOutFor.left) - (window.right - window.left);
+    dialog.recordedClientSize.cy += (laidOutFor.bottom - laidOutFor.top) - (window.bottom - window.top);
+    MoveAnchors(dialog, client.right, client.bottom);
     RecordAnchors(dialog);
 }
 
 void ToggleDetails(ErrorReportDialog& dialog) {
     HWND window = dialog.window;
     HWND box = ::GetDlgItem(window, kDetailsBox);
+    HWND copy = ::GetDlgItem(window, kCopyButton);
     const bool unfold = !::IsWindowVisible(box);
-    ::SetDlgItemTextW(window, kDetailsButton, unfold ? L"Details <<" : L"Details >>");
+    // Focus on a control about to be hidden would be lost with it.
+    HWND focus = ::GetFocus();
+    if (!unfold && (focus == box || focus == copy))
+        ::SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(window, kDetailsButton)), TRUE);
+    ::SetDlgItemTextW(window, kDetailsButton, unfold ? kUnfoldedText : kFoldedText);
     ::ShowWindow(box, unfold ? SW_SHOW : SW_HIDE);
-    ::ShowWindow(::GetDlgItem(window, kCopyButton), unfold ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(copy, unfold ? SW_SHOW : SW_HIDE);
     const RECT& target = unfold ? dialog.expandedRect : dialog.collapsedRect;
+    dialog.layingOut = true;
     // The recorded minimum would keep the dialog from folding back to its smaller size.
     dialog.minimumTrackSize = {};
     ::SetWindowPos(window, nullptr, 0, 0, target.right - target.left, target.bottom - target.top,
@@ -171,8 +197,10 @@ void ToggleDetails(ErrorReportDialog& dialog) {
         if (HWND control = ::GetDlgItem(window, anchor.id))
             ::MoveWindow(control, anchor.rect.left, anchor.rect.top, anchor.rect.right - anchor.rect.left,
                          anchor.rect.bottom - anchor.rect.top, TRUE);
-    RecordAnchors(dialog);
-    if (unfold) KeepInsideWorkArea(dialog);
+    if (unfold) KeepInsideWorkArea(dialog, target.bottom - target.top);
+    FitControlsToClient(dialog, target);
+    dialog.layingOut = false;
+    ::RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void CopyDetails(HWND window) {
@@ -226,14 +254,14 @@ DialogTemplate ErrorReportTemplate(const wchar_t* caption, const wchar_t* summar
                           L"MS Shell Dlg", 8);
     dialog.AddControl(kIcon, DialogTemplate::Static, kIconStyle, 10, 10, 21, 21, L"");
     dialog.AddControl(kSummary, DialogTemplate::Static, kSummaryStyle, 38, 10, 306, h, summary);
-    dialog.AddControl(IDOK, DialogTemplate::Button, kCloseStyle, 296, static_cast<short>(e + 37), 50, 14, L"Close");
+    dialog.AddControl(IDOK, DialogTemplate::Button, kCloseStyle, 296, static_cast<short>(e + 37), 50, 14, kCloseText);
     if (*details) {
         dialog.AddControl(kDetailsButton, DialogTemplate::Button, kDetailsButtonStyle, 5, static_cast<short>(e + 37),
-                          50, 14, L"Details >>");
+                          50, 14, kFoldedText);
         dialog.AddControl(kDetailsBox, DialogTemplate::Edit, kDetailsBoxStyle, 4, static_cast<short>(e + 55), 342,
                           200, details);
         dialog.AddControl(kCopyButton, DialogTemplate::Button, kCopyStyle, 296, static_cast<short>(e + 260), 50, 14,
-                          L"Copy");
+                          kCopyText);
     }
     return dialog;
 }

@@ -54,6 +54,13 @@ std::pair<std::wstring, std::wstring> Noting(const Package& package, const std::
     commandLine += L" --exit " + std::to_wstring(exitCode);
     return {name, L"SetupFile=" + name + L".exe\nOptions=" + options + L"\nBasicUiCommandLine=" + commandLine + L"\n"};
 }
+// A prerequisite whose installer notes where the dialog's bar stands when it runs ("2/4").
+std::pair<std::wstring, std::wstring> NotingBar(const Package& package, const std::wstring& name) {
+    package.AddTool(L"WindowDriver.exe", name + L".exe");
+    const std::wstring commandLine = L"bar " + Quoted(kTitle) + L" " + Quoted(package.path(L"bars.txt")) +
+                                     L" --set-hkcu " + kValueKey + L" " + name + L" 2.0";
+    return {name, L"SetupFile=" + name + L".exe\nBasicUiCommandLine=" + commandLine + L"\n"};
+}
 std::pair<std::wstring, std::wstring> Site(const std::wstring& name, const std::wstring& url) {
     return {name, L"OpenSite=" + url + L"\n"};
 }
@@ -103,6 +110,50 @@ size_t RestartRequests() {
     size_t count = 0;
     for (size_t at = calls.find("\r\n"); at != std::string::npos; at = calls.find("\r\n", at + 2)) ++count;
     return count;
+}
+
+// Another installation in progress: the Windows Installer's mutex held by a helper process
+// until the object goes.
+class InstallerMutexHeld {
+public:
+    InstallerMutexHeld() {
+        const std::wstring tag = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, (L"gui-mutex-ready-" + tag).c_str());
+        go_ = CreateEventW(nullptr, TRUE, FALSE, (L"gui-mutex-go-" + tag).c_str());
+        const std::wstring holder = test::BinaryFolder() + L"\\MutexHolder.exe";
+        std::wstring commandLine = L"\"" + holder + L"\" release gui-mutex-ready-" + tag + L" gui-mutex-go-" + tag;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        held_ = CreateProcessW(holder.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &holder_) &&
+                WaitForSingleObject(ready_, 30000) == WAIT_OBJECT_0;
+    }
+    ~InstallerMutexHeld() { Release(); }
+    bool held() const { return held_; }
+    void Release() {
+        if (!go_) return;
+        SetEvent(go_);
+        if (holder_.hProcess) WaitForSingleObject(holder_.hProcess, 30000);
+        for (HANDLE h : {holder_.hProcess, holder_.hThread, ready_, go_})
+            if (h) CloseHandle(h);
+        go_ = nullptr;
+    }
+
+private:
+    HANDLE ready_ = nullptr;
+    HANDLE go_ = nullptr;
+    PROCESS_INFORMATION holder_{};
+    bool held_ = false;
+};
+
+const std::wstring kWaitingText = L"Waiting for another installation to finish...";
+
+// For the pictures' names: the DPI this process started with.
+std::wstring ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const std::wstring dpi = std::to_wstring(GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+    return dpi;
 }
 
 class GuiTest : public ::testing::Test {
@@ -177,32 +228,52 @@ TEST_F(GuiTest, CancelDuringASlowInstallationEndsWith0) {
     EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey));
 }
 
-// While another installation holds the Windows Installer's mutex, the "Preparing..." window
-// keeps answering messages.
-TEST_F(GuiTest, ThePreparingWindowAnswersWhileTheInstallerMutexIsWaitedFor) {
+// While another installation holds the Windows Installer's mutex, the status window says so
+// and keeps answering messages (kept as a picture too).
+TEST_F(GuiTest, TheStatusWindowAnswersWhileTheInstallerMutexIsWaitedForScreenshot) {
     Package package;
     package.WriteIni(L"[GeneralOptions]\nOptions=b\n");
-    const std::wstring ready = L"gui-mutex-ready-" + std::to_wstring(GetCurrentProcessId());
-    const std::wstring go = L"gui-mutex-go-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE readyEvent = CreateEventW(nullptr, TRUE, FALSE, ready.c_str());
-    HANDLE goEvent = CreateEventW(nullptr, TRUE, FALSE, go.c_str());
-    const std::wstring holder = test::BinaryFolder() + L"\\MutexHolder.exe";
-    std::wstring commandLine = L"\"" + holder + L"\" release " + ready + L" " + go;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION holderProcess{};
-    ASSERT_TRUE(CreateProcessW(holder.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &holderProcess));
-    ASSERT_EQ(WaitForSingleObject(readyEvent, 30000), WAIT_OBJECT_0);
+    InstallerMutexHeld mutex;
+    ASSERT_TRUE(mutex.held());
     HANDLE process = package.Start();
-    EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1001 Preparing... " + kWait), 0u);
+    EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1001 " + Quoted(kWaitingText) + L" " + kWait), 0u);
     // WM_NULL, answered within the driver's limit only by a window whose thread pumps.
     EXPECT_EQ(Drive(L"send " + Quoted(kTitle) + L" 0 0 " + kWait), 0u);
     EXPECT_TRUE(StillRunning(process));
-    SetEvent(goEvent);
+    EXPECT_EQ(Drive(L"shot-window " + Quoted(kTitle) + L" " +
+                    Quoted(GuiArtefactsFolder() + L"/status-waiting-" + ScreenDpi() + L".png") + L" " + kWait),
+              0u);
+    mutex.Release();
     EXPECT_EQ(Finish(process), 0u);
-    WaitForSingleObject(holderProcess.hProcess, 30000);
-    for (HANDLE h : {holderProcess.hProcess, holderProcess.hThread, readyEvent, goEvent}) CloseHandle(h);
+}
+
+// The wait for another installation has no limit: closing the status window (Esc, Alt+F4 or
+// the close box, which reach it as WM_CLOSE) ends the run as a Cancel does, with 0, before
+// anything is searched.
+TEST_F(GuiTest, ClosingTheStatusWindowWhileWaitingForAnotherInstallationEndsTheRunWith0) {
+    const struct {
+        const char* name;
+        std::wstring command;
+    } cases[] = {
+        {"Esc", L"key " + Quoted(kTitle) + L" " + std::to_wstring(VK_ESCAPE) + L" " + kWait},
+        {"WM_CLOSE", L"send " + Quoted(kTitle) + L" " + std::to_wstring(WM_CLOSE) + L" 0 " + kWait},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Package package;
+        package.WriteIni(Config(L"b", {Noting(package, L"First", L"m", true)}, package));
+        InstallerMutexHeld mutex;
+        ASSERT_TRUE(mutex.held());
+        HANDLE process = package.Start();
+        EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1001 " + Quoted(kWaitingText) + L" " + kWait), 0u);
+        EXPECT_EQ(Drive(c.command), 0u);
+        EXPECT_EQ(Finish(process), 0u);
+        const std::vector<std::wstring> log = e2e::ReadLogLines(package.path(L"run.log"));
+        EXPECT_TRUE(e2e::ContainsInOrder(log, {L"Waiting for another installation was canceled.",
+                                                L"=====================End of Log====================="}));
+        for (const std::wstring& line : log) EXPECT_NE(line.rfind(L"Searching for:", 0), 0u) << test::WideToUtf8(line);
+        EXPECT_FALSE(test::Exists(package.path(L"notes.txt")));
+    }
 }
 
 // An installer leaves another program's window in front: the reboot prompt still belongs to
@@ -374,6 +445,46 @@ TEST_F(GuiTest, CancelDuringASlowDownloadStopsTheRunBeforeTheSitesAndKeepsThePar
     }
 }
 
+// One scale for the whole run: a download and three installations are four steps, so while
+// the last installer runs the bar stands at 3 of 4, not at its end, and it never went back when
+// the installations started after the download.
+TEST_F(GuiTest, TheProgressBarCoversTheDownloadsAndTheInstallationsAndEndsOnlyWithTheWork) {
+    test::TestServers servers;
+    ASSERT_TRUE(test::UseTestServers(servers));
+    Package package;
+    package.WriteIni(Config(
+        L"b",
+        {{L"Fetched", L"Url=" + servers.HttpsUrl(L"/installer.exe?case=gui-scale") + L"\nFolder=gui-scale\n" +
+                          L"BasicUiCommandLine=--set-hkcu " + kValueKey + L" Fetched 2.0\n"},
+         NotingBar(package, L"First"), NotingBar(package, L"Second")},
+        package, L"DownloadFolder=" + package.path(L"dl") + L"\n"));
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(Lines(package.path(L"bars.txt")), (std::vector<std::string>{"2/4", "3/4"}));
+}
+
+// A downloaded file that its checks reject (plain HTTP, nothing vouches for it): the dialog
+// names the prerequisite in its error state, as for the other failures, instead of an empty line.
+TEST_F(GuiTest, ScreenshotOfARejectedDownload) {
+    test::TestServers servers;
+    ASSERT_TRUE(test::UseTestServers(servers));
+    Package package;
+    package.WriteIni(Config(L"b", {{L"Runtime", L"Url=" + servers.HttpUrl(L"/small.bin?case=gui-rejected") +
+                                                    L"\nFolder=gui-rejected\n"}},
+                            package, L"DownloadFolder=" + package.path(L"dl") + L"\n"));
+    HANDLE process = package.Start();
+    EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 Runtime " + kWait), 0u);
+    Sleep(1000);  // the picture after the error's blink, which hides the bar for a moment
+    EXPECT_EQ(Drive(L"shot-window " + Quoted(kTitle) + L" " +
+                    Quoted(GuiArtefactsFolder() + L"/progress-rejected-" + ScreenDpi() + L".png") + L" " + kWait),
+              0u);
+    EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
+    EXPECT_EQ(Finish(process), 0u);
+    EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
+                                     {L"Downloaded file was rejected.(Invalid size or MD5)."}));
+}
+
 // Windows ending the session while an installer runs (here the installer sends the dialog
 // WM_ENDSESSION itself): the run ends with -1 and keeps the interboot key, whether or not a
 // restart was asked for; after a restart answered Yes the log says it is in progress. An end
@@ -422,9 +533,7 @@ TEST_F(GuiTest, TheSessionEndingDuringAnInstallationKeepsTheStateForTheRestart) 
 // state afterwards. Each picture is of its own window, taken only while nothing covers it.
 TEST_F(GuiTest, Screenshot) {
     test::BrowserRecorder browser;
-    HDC screen = GetDC(nullptr);
-    const std::wstring dpi = std::to_wstring(GetDeviceCaps(screen, LOGPIXELSY));
-    ReleaseDC(nullptr, screen);
+    const std::wstring dpi = ScreenDpi();
     const auto shot = [&](const std::wstring& caption, const std::wstring& name) {
         return Drive(L"shot-window " + Quoted(caption) + L" " + Quoted(GuiArtefactsFolder() + L"/" + name + L"-" + dpi +
                                                                          L".png") + L" " + kWait);
@@ -450,6 +559,7 @@ TEST_F(GuiTest, Screenshot) {
     EXPECT_EQ(shot(L"Confirmation", L"reboot-prompt"), 0u);
     EXPECT_EQ(Drive(L"click Confirmation " + std::to_wstring(kNo) + L" " + kWait), 0u);
     EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 " + Quoted(longName) + L" " + kWait), 0u);
+    Sleep(1000);  // after the error's blink, which hides the bar for a moment
     EXPECT_EQ(shot(kTitle, L"progress-error"), 0u);
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
     EXPECT_EQ(Finish(process), 0u);

@@ -159,3 +159,45 @@ TEST(UncaughtError, FaultsOfAnUnattendedRunEndItWithoutAnyWindow) {
         }
     }
 }
+
+// The shipped chainer faulted from outside on a thread it never made (a thread started in it
+// at address 0) while it waits for its installer: the handling installed at its entry reports
+// the fault in the log, and the run ends with the fault's code. Every other crash test runs a
+// test program that installs the handling itself; this one covers the entry of the chainer.
+TEST(UncaughtError, AFaultOnAThreadTheChainerNeverMadeIsReportedInItsLog) {
+    Package package;
+    package.AddTool(L"WindowDriver.exe", L"Waits.exe");
+    package.WriteIni(
+        L"[GeneralOptions]\nOptions=q\nExtractionFolder=" + package.folder() +
+        L"\n[PREREQUISITES]\nApp1=Runtime\n"
+        L"[App1]\nSetupFile=Waits.exe\nNoUiCommandLine=wait \"No such window\" 20000\n"
+        L"SearchType1=2\nSearchString1=HKCU\\Software\\Vandrel Tests\\No Such Key\\Version\nVerMin1=1.0\n"
+        L"[PREREQ_CHAINER]\nLogFile=run.log\n");
+    HANDLE chainer = package.Start();
+    ASSERT_NE(chainer, nullptr);
+    const auto launched = [&] {
+        for (const std::wstring& line : e2e::ReadLogLines(package.path(L"run.log")))
+            if (line.rfind(L"Launching file:", 0) == 0) return true;
+        return false;
+    };
+    for (int i = 0; i < 600 && !launched() && WaitForSingleObject(chainer, 0) == WAIT_TIMEOUT; ++i) Sleep(100);
+    ASSERT_TRUE(launched()) << "the installer was never started";
+    EXPECT_EQ(test::RunCommand(L"\"" + test::BinaryFolder() + L"\\FaultInjector.exe\" " +
+                                   std::to_wstring(GetProcessId(chainer)), 60000),
+              0u);
+    DWORD code = 0xDEAD;
+    if (WaitForSingleObject(chainer, 60000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(chainer, &code);
+    } else {
+        TerminateProcess(chainer, 0xDEAD);
+    }
+    CloseHandle(chainer);
+    EXPECT_EQ(code, 0xC0000005u);
+    const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
+    std::wstring text;
+    for (const std::wstring& line : lines) text += line + L"\n";
+    EXPECT_NE(text.find(L"[EXCEPTION_UNHANDLED] (0xc0000005) at address [0x00000000]"), std::wstring::npos)
+        << test::WideToUtf8(text);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], L"=====================End of Log=====================");
+}

@@ -9,6 +9,7 @@
 //   WindowDriver default CAPTION ID TIMEOUT_MS       the dialog's control ID is its default button
 //   WindowDriver key CAPTION VK TIMEOUT_MS           a press of the key VK where the dialog has its
 //                                                    keyboard focus, as a person at the keyboard
+//   WindowDriver bar CAPTION FILE                    appends "POSITION/RANGE" of the progress bar 1035
 //   WindowDriver shot UNIX_PATH                      PNG screenshot of the X screen (ImageMagick)
 //   WindowDriver shot-window CAPTION UNIX_PATH TIMEOUT_MS  PNG of that dialog alone, taken only
 //                                                    when nothing covers it (its centre is its own)
@@ -18,6 +19,7 @@
 // installer): --set-hkcu KEY NAME DATA writes HKCU\KEY\NAME; --exit N sets the exit code.
 // Exit code: N (default 0) on success, 1 when the window did not appear in time.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -208,6 +210,16 @@ bool RunCommand(int argc, wchar_t** argv) {
     }
     if (command == L"key" && argc > 4)
         return PressKey(caption, static_cast<UINT>(wcstoul(argv[3], nullptr, 0)), wcstoul(argv[4], nullptr, 0));
+    if (command == L"bar" && argc > 3) {
+        constexpr int kProgressBar = 1035;
+        HWND dialog = FindDialog(caption, 10000, kProgressBar);
+        if (!dialog) return false;
+        HWND bar = GetDlgItem(dialog, kProgressBar);
+        const LRESULT position = SendMessageW(bar, PBM_GETPOS, 0, 0);
+        const LRESULT range = SendMessageW(bar, PBM_GETRANGE, FALSE, 0);
+        AppendUtf8(argv[3], std::to_wstring(position) + L"/" + std::to_wstring(range) + L"\r\n");
+        return true;
+    }
     if (command == L"text" && argc > 4) {
         const int id = static_cast<int>(wcstoul(argv[3], nullptr, 0));
         HWND dialog = FindDialog(caption, 10000, id);

@@ -106,7 +106,7 @@ TEST_F(DownloadManagerTest, FilesAreAcceptedOrRejectedBySizeAndDigest) {
         EXPECT_EQ(config_.Prerequisites[0].IsDownloaded, c.accepted);
         EXPECT_EQ(test::Exists(FileOf(L"P")), c.accepted);
         std::vector<std::string> expected = {"steps 1", "status Downloading P 9"};
-        if (!c.accepted) expected.push_back("error '' E0000022");
+        if (!c.accepted) expected.push_back("error 'P' E0000022");
         EXPECT_EQ(sink.events, expected);
     }
 }
@@ -204,11 +204,11 @@ TEST_F(DownloadManagerTest, APresentFileIsCheckedLikeAFreshDownload) {
         {"wrong size: fetched again", servers_.HttpsUrl(L"/small.bin"), L"", 1000, 0, true, nullptr,
          {"steps 1", "status Downloading P 9"}},
         {"plain http without a digest: fetched again and rejected", servers_.HttpUrl(L"/small.bin"), L"", 0, 1603,
-         false, nullptr, {"steps 1", "status Downloading P 9", "error '' E0000022"}},
+         false, nullptr, {"steps 1", "status Downloading P 9", "error 'P' E0000022"}},
         {"file address, right digest", fileUrl, plantedMd5, 0, 0, true, "planted", {}},
         {"file address, nothing to check: the source itself", fileUrl, L"", 0, 0, true, "planted", {}},
         {"file address, wrong digest: kept, not fetched", fileUrl, servedMd5, 0, 1603, false, "planted",
-         {"error '' E0000022"}},
+         {"error 'P' E0000022"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -124,8 +124,9 @@ TEST(ErrorReportTemplate, ControlsKindsStylesAndTexts) {
     };
     const Expected expected[] = {
         {500, 0x82, 0x50000003, 10, 21, 21, L""},        {501, 0x82, 0x50000000, 38, 306, 24, L"summary"},
-        {1, 0x80, 0x50000001, 296, 50, 14, L"Close"},     {503, 0x80, 0x50000000, 5, 50, 14, L"Details >>"},
-        {502, 0x81, 0x40B018C4, 4, 342, 200, L"the details"}, {504, 0x80, 0x40000000, 296, 50, 14, L"Copy"},
+        // Each control a person uses is a tab stop (0x10000) with a mnemonic.
+        {1, 0x80, 0x50010001, 296, 50, 14, L"&Close"},     {503, 0x80, 0x50010000, 5, 50, 14, L"&Details >>"},
+        {502, 0x81, 0x40B118C4, 4, 342, 200, L"the details"}, {504, 0x80, 0x40010000, 296, 50, 14, L"C&opy"},
     };
     ASSERT_EQ(p.items.size(), 6u);
     for (size_t i = 0; i < 6; ++i) {

@@ -125,7 +125,74 @@ void TakeScreenshot(const std::wstring& name, HWND window) {
     ::DeleteFileW((request + L".done").c_str());
 }
 
+// The X screen's size as the sandbox names it ("1024x600"), for the pictures' names.
+std::wstring ScreenName() {
+    wchar_t name[32] = L"";
+    const DWORD length = ::GetEnvironmentVariableW(L"CHAINER_SCREEN", name, 32);
+    return length > 0 && length < 32 ? std::wstring(name, length) : L"screen";
+}
+
+// The control that has the keyboard focus on the dialog's thread.
+HWND FocusOf(HWND dialog) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &info);
+    return info.hwndFocus;
+}
+
+// A key as the dialog's message loop gets it (there is no window manager to deliver real ones).
+void Press(HWND to, WPARAM key) {
+    ::PostMessageW(to, WM_KEYDOWN, key, 1);
+    ::PostMessageW(to, WM_KEYUP, key, 0xC0000001);
+}
+
+// Waits for what a posted key does (the dialog's thread takes posted messages after the sent
+// ones, so no reply to a sent message tells that it has handled them).
+template <class Condition>
+bool Eventually(Condition condition) {
+    for (int waited = 0; waited < 100; ++waited) {
+        if (condition()) return true;
+        ::Sleep(100);
+    }
+    return condition();
+}
+
 }  // namespace
+
+// Keyboard only: the focus starts on Close, Tab reaches every control that is shown, the
+// mnemonic Alt+D unfolds the details, and Esc closes the dialog.
+TEST(GuiErrorDialog, EveryControlIsReachedByKeyboard) {
+    Child child;
+    ASSERT_NO_FATAL_FAILURE(StartFaultingProgram(L"fault window", child));
+    HWND dialog = WaitForDialog(child, 60000);
+    ASSERT_NE(dialog, nullptr) << "no error report dialog";
+    HWND close = ::GetDlgItem(dialog, 1), detailsButton = ::GetDlgItem(dialog, 503);
+    HWND details = ::GetDlgItem(dialog, 502), copy = ::GetDlgItem(dialog, 504);
+    EXPECT_TRUE(Eventually([&] { return FocusOf(dialog) == close; }));
+    const auto tab = [&] {
+        HWND from = FocusOf(dialog);
+        Press(from, VK_TAB);
+        Eventually([&] { return FocusOf(dialog) != from; });
+        return FocusOf(dialog);
+    };
+    EXPECT_EQ(tab(), detailsButton);
+    EXPECT_EQ(tab(), close) << "the hidden details box and Copy are left out";
+    ::PostMessageW(close, WM_SYSCHAR, L'd', 1 << 29);
+    EXPECT_TRUE(Eventually([&] { return ::IsWindowVisible(details) != FALSE; })) << "Alt+D unfolds the details";
+    // From Close on, the four come in the template's order.
+    ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(close), TRUE);
+    EXPECT_EQ((std::vector<HWND>{tab(), tab(), tab(), tab()}), (std::vector<HWND>{detailsButton, details, copy, close}));
+    // Folding with the focus in the box leaves it on the Details button, not on a hidden control.
+    ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(details), TRUE);
+    ::PostMessageW(details, WM_SYSCHAR, L'd', 1 << 29);
+    EXPECT_TRUE(Eventually([&] { return !::IsWindowVisible(details); }));
+    EXPECT_EQ(FocusOf(dialog), detailsButton);
+    Press(FocusOf(dialog), VK_ESCAPE);
+    ASSERT_EQ(::WaitForSingleObject(child.info.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(child.info.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0xC0000005u);
+}
 
 TEST(GuiErrorDialog, UnhandledFaultIsShownDetailedCopiedAndClosed) {
     Child child;
@@ -139,8 +206,8 @@ TEST(GuiErrorDialog, UnhandledFaultIsShownDetailedCopiedAndClosed) {
     // A line a person understands; the details are for support.
     EXPECT_EQ(TextOf(::GetDlgItem(dialog, 501)),
               L"Setup met an unexpected error and must close. Details has what support needs to find the cause.");
-    EXPECT_EQ(TextOf(detailsButton), L"Details >>");
-    EXPECT_EQ(TextOf(close), L"Close");
+    EXPECT_EQ(TextOf(detailsButton), L"&Details >>");
+    EXPECT_EQ(TextOf(close), L"&Close");
     EXPECT_FALSE(::IsWindowVisible(details));
     EXPECT_FALSE(::IsWindowVisible(copy));
     const std::wstring text = TextOf(details);
@@ -151,7 +218,7 @@ TEST(GuiErrorDialog, UnhandledFaultIsShownDetailedCopiedAndClosed) {
     const SIZE collapsed = SizeOf(dialog);
     const RECT closeAtStart = ClientRectOf(dialog, 1);
     ::SendMessageW(detailsButton, BM_CLICK, 0, 0);
-    EXPECT_EQ(TextOf(detailsButton), L"Details <<");
+    EXPECT_EQ(TextOf(detailsButton), L"&Details <<");
     EXPECT_TRUE(::IsWindowVisible(details));
     EXPECT_TRUE(::IsWindowVisible(copy));
     const SIZE expanded = SizeOf(dialog);
@@ -171,6 +238,18 @@ TEST(GuiErrorDialog, UnhandledFaultIsShownDetailedCopiedAndClosed) {
     EXPECT_GE(dialogOnScreen.left, work.left);
     EXPECT_LE(dialogOnScreen.right, work.right);
     EXPECT_LE(copyOnScreen.bottom, dialogOnScreen.bottom);
+    // Inside the window it really has (Wine keeps a window no taller than the screen): the
+    // details box ends above Copy, and Copy within the client area, where a click reaches it.
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    ::MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    RECT boxOnScreen{};
+    ::GetWindowRect(details, &boxOnScreen);
+    EXPECT_LE(copyOnScreen.bottom, client.bottom);
+    EXPECT_LE(boxOnScreen.bottom, copyOnScreen.top);
+    EXPECT_GT(boxOnScreen.bottom - boxOnScreen.top, 0);
+    const POINT copyCentre{(copyOnScreen.left + copyOnScreen.right) / 2, (copyOnScreen.top + copyOnScreen.bottom) / 2};
+    EXPECT_EQ(::WindowFromPoint(copyCentre), copy);
     RECT closeOnScreen{};
     ::GetWindowRect(close, &closeOnScreen);
     EXPECT_LE(closeOnScreen.bottom, work.bottom);
@@ -185,7 +264,7 @@ TEST(GuiErrorDialog, UnhandledFaultIsShownDetailedCopiedAndClosed) {
     HDC screen = ::GetDC(nullptr);
     const std::wstring dpi = std::to_wstring(::GetDeviceCaps(screen, LOGPIXELSY));
     ::ReleaseDC(nullptr, screen);
-    TakeScreenshot(L"error-report-dialog-" + dpi, dialog);
+    TakeScreenshot(L"error-report-dialog-" + ScreenName() + L"-" + dpi, dialog);
 
     // Resized: Close keeps its distance from the right edge, the box grows; folding restores all.
     // Within the screen: a window is never made larger than the screen. Above 96 DPI Wine takes
@@ -209,7 +288,7 @@ TEST(GuiErrorDialog, UnhandledFaultIsShownDetailedCopiedAndClosed) {
     EXPECT_GE(SizeOf(dialog).cx, expanded.cx);
     EXPECT_GE(SizeOf(dialog).cy, expanded.cy);
     ::SendMessageW(detailsButton, BM_CLICK, 0, 0);
-    EXPECT_EQ(TextOf(detailsButton), L"Details >>");
+    EXPECT_EQ(TextOf(detailsButton), L"&Details >>");
     EXPECT_FALSE(::IsWindowVisible(details));
     EXPECT_EQ(SizeOf(dialog).cx, collapsed.cx);
     EXPECT_EQ(SizeOf(dialog).cy, collapsed.cy);

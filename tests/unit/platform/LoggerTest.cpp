@@ -417,7 +417,12 @@ TEST(LoggerProcessExit, TwoProcessesLoggingToOneFileKeepEveryLineWhole) {
     EXPECT_EQ(WaitForChild(second), 0u);
     for (HANDLE event : {ready[0], ready[1], start}) CloseHandle(event);
 
-    EXPECT_EQ(CountOf(test::ReadBytes(path), "\xFF\xFE"), 1u) << "one byte-order mark";
+    // One mark, at the start, whoever wrote first: counted in whole UTF-16 units, not by timing.
+    const std::string bytes = test::ReadBytes(path);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    size_t marks = 0;
+    for (size_t at = 0; at + 1 < bytes.size(); at += 2) marks += bytes[at] == '\xFF' && bytes[at + 1] == '\xFE';
+    EXPECT_EQ(marks, 1u) << "one byte-order mark";
     std::map<std::wstring, int> next{{L"first", 0}, {L"second", 0}};
     int closingLines = 0;
     for (const std::wstring& line : StampedLines(test::ReadUtf16File(path))) {

@@ -128,26 +128,61 @@ protected:
 
 }  // namespace
 
-// The bar counts in 16 bits; the taskbar button takes the whole total.
-TEST_F(ProgressDialogSinkTest, TheBarRangeIsTheLow16BitsOfTheStepCountWhileTheTaskbarKeepsTheTotal) {
+// One scale for the whole run: the downloads and then the installations move one bar, which
+// shows the steps completed, so it never goes back when a phase starts and is full only once
+// every phase is done.
+TEST_F(ProgressDialogSinkTest, TheBarCoversTheWholeRunAndIsFullOnlyWhenTheWorkIsDone) {
+    std::vector<int> positions;
+    const auto note = [&] { positions.push_back(Position()); };
+    sink_->PlanRun(4);
+    EXPECT_EQ(RangeHigh(), 4);
+    note();
+    sink_->SetStepCount(2, 0);  // the downloads
+    sink_->SetStatusText(L"Downloading One", 9, 0);
+    note();
+    sink_->SetStatusText(L"Downloading Two", 9, 0);
+    note();
+    sink_->SetStepCount(2, 0);  // the installations
+    note();
+    sink_->SetStatusText(L"Installing One", 9, 0);
+    note();
+    sink_->SetStatusText(L"Installing Two", 9, 0);
+    note();
+    EXPECT_EQ(RangeHigh(), 4);
+    sink_->OnDone(0, 0);
+    note();
+    EXPECT_EQ(positions, (std::vector<int>{0, 0, 1, 2, 2, 3, 4}));
+    EXPECT_EQ(taskbar_.calls,
+              (std::vector<std::string>{"value 0/4", "value 1/4", "value 2/4", "value 3/4", "none"}));
+}
+
+// The bar counts in 16 bits; the taskbar button takes the whole total. A phase with more steps
+// than the plan left (or no plan at all) widens the scale.
+TEST_F(ProgressDialogSinkTest, TheScaleIsTheLow16BitsOfThePlanAndGrowsForAPhaseBeyondIt) {
     const struct {
-        std::int32_t count;
+        std::int64_t planned;
+        std::int32_t phaseSteps;
         int barHigh;
-    } cases[] = {{3, 3}, {70000, 4464}, {65536, 0}, {0, 0}};
+        std::int64_t total;
+    } cases[] = {{3, 3, 3, 3}, {70000, 2, 4464, 70000}, {65536, 1, 0, 65536}, {0, 0, 0, 0}, {0, 2, 2, 2}, {1, 3, 3, 3}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.count);
-        taskbar_.calls.clear();
-        sink_->SetStepCount(c.count, 0);
+        SCOPED_TRACE(c.planned);
+        sink_->PlanRun(c.planned);
+        sink_->SetStepCount(c.phaseSteps, 0);
         EXPECT_EQ(RangeHigh(), c.barHigh);
         EXPECT_EQ(Position(), 0);
+        EXPECT_EQ(sink_->total(), c.total);
+        taskbar_.calls.clear();
         sink_->SetStatusText(L"Installing One", 9, 0);
+        sink_->SetStatusText(L"Installing Two", 9, 0);
         EXPECT_EQ(sink_->stepCounter(), 1);
-        EXPECT_EQ(sink_->total(), c.count);
-        EXPECT_EQ(taskbar_.calls, std::vector<std::string>{"value 1/" + std::to_string(c.count)});
+        EXPECT_EQ(taskbar_.calls, (std::vector<std::string>{"value 0/" + std::to_string(c.total),
+                                                            "value 1/" + std::to_string(c.total)}));
     }
 }
 
 TEST_F(ProgressDialogSinkTest, OnlyTheStepTextOfKind9MovesTheBar) {
+    sink_->PlanRun(4);
     sink_->SetStepCount(4, 0);
     SetDlgItemTextW(dialog_, IDC_PROGRESS_TEXT, L"Preparing...");
     for (std::int32_t kind : {0, 1, 2, 3, 5, 8, 10, -1}) {
@@ -159,9 +194,10 @@ TEST_F(ProgressDialogSinkTest, OnlyTheStepTextOfKind9MovesTheBar) {
     EXPECT_TRUE(taskbar_.calls.empty());
     sink_->SetStatusText(L"Installing One", 9, 0);
     sink_->SetStatusText(L"Installing Two", 9, 0);
-    EXPECT_EQ(Text(), L"Installing Two");
+    sink_->SetStatusText(L"Installing Three", 9, 0);
+    EXPECT_EQ(Text(), L"Installing Three");
     EXPECT_EQ(Position(), 2);
-    EXPECT_EQ(taskbar_.calls, (std::vector<std::string>{"value 1/4", "value 2/4"}));
+    EXPECT_EQ(taskbar_.calls, (std::vector<std::string>{"value 0/4", "value 1/4", "value 2/4"}));
     // Reports the dialog ignores.
     sink_->OnTransferStart(1, 100, L"C:\\x");
     sink_->OnProgress(50);

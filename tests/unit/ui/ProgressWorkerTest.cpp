@@ -2,6 +2,7 @@
 // them, with a recording sink in place of the dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,4 +138,41 @@ TEST_F(ProgressWorkerTest, AnInstallationThatStopsAtAFailureReportsNoDone) {
     RunPhasesWithSink(session, sink);
     EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 2", "status Installing Runtime", "error Runtime"}));
     EXPECT_EQ(InstallerRuns(), 1u);
+}
+
+// The plan is the most steps the phases report: each one of a prerequisite from the package or
+// a site, two of a download (which also installs what it fetched); nothing of one not selected.
+TEST_F(ProgressWorkerTest, ThePlanHoldsEveryStepThePhasesReport) {
+    test::BrowserRecorder browser;
+    AddSite(L"Site", L"http://127.0.0.1:9/site");
+    AddPackage(L"Runtime", L"", 0);
+    AddPackage(L"Tools", L"", 0);
+    AddPackage(L"Unselected", L"", 0);
+    config_.Prerequisites.back().IsSelected = false;
+    const auto steps = [](const RecordingSink& sink) {
+        return std::count_if(sink.events.begin(), sink.events.end(),
+                             [](const std::string& e) { return e.rfind("status ", 0) == 0; });
+    };
+    {
+        RecordingSink sink;
+        InstallSession session(config_, extractor_, store_);
+        EXPECT_EQ(PlannedSteps(session), 3);
+        RunPhasesWithSink(session, sink);
+        EXPECT_EQ(steps(sink), 3);
+    }
+    // A download that fails (nobody listens there) is not installed: fewer steps than planned.
+    Prerequisite download;
+    download.Name = L"Fetched";
+    download.Location = L"http://127.0.0.1:9/fetched.exe";
+    download.LocationKind = location_kind::Url;
+    download.State = prereq_state::Download;
+    download.IsSelected = true;
+    config_.Prerequisites.push_back(download);
+    config_.General.DownloadFolder = folder_ / L"dl";
+    RecordingSink sink;
+    InstallSession session(config_, extractor_, store_);
+    EXPECT_EQ(PlannedSteps(session), 5);
+    RunPhasesWithSink(session, sink);
+    EXPECT_EQ(steps(sink), 4);
+    browser.WaitForAddresses(2);
 }

@@ -87,6 +87,35 @@ TEST_F(StatusWindowTest, ShowsTheTextUnderTheTitleWithTheSkipButtonHidden) {
     EXPECT_FALSE(IsWindow(window));
 }
 
+// Without Skip, Esc (IDCANCEL) and the close box (WM_CLOSE) ask for the end of the run; with
+// Skip, Esc is the Skip button and nothing is asked.
+TEST_F(StatusWindowTest, ClosingAsksForTheEndOfTheRunOnlyWhileNoSkipIsOffered) {
+    const struct {
+        const char* name;
+        bool allowSkip;
+        UINT message;
+        WPARAM wParam;
+        bool closeRequested;
+    } cases[] = {
+        {"Esc", false, WM_COMMAND, IDCANCEL, true},
+        {"close box", false, WM_CLOSE, 0, true},
+        {"Esc with Skip", true, WM_COMMAND, IDCANCEL, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusWindow status;
+        status.SetStrings(L"C:\\pkg\\setup.exe", L"Product Setup", L"Product");
+        status.ShowText(IDS_PREPARING, c.allowSkip);
+        ASSERT_TRUE(status.exists());
+        ASSERT_NE(status.closeRequested(), nullptr);
+        EXPECT_EQ(WaitForSingleObject(status.closeRequested(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        SendMessageW(status.window(), c.message, c.wParam, 0);
+        EXPECT_EQ(WaitForSingleObject(status.closeRequested(), 0) == WAIT_OBJECT_0, c.closeRequested);
+        EXPECT_EQ(status.skipped(), c.allowSkip);
+        EXPECT_TRUE(IsWindow(status.window())) << "the run's end closes it";
+    }
+}
+
 TEST_F(StatusWindowTest, WithoutATitleItIsMadeFromTheProductTitleOrThePath) {
     const struct {
         const wchar_t* productTitle;
