@@ -2,7 +2,7 @@
 # Builds the release chainer and runs it under Wine on the bundled sample package.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh demo
 cmake --preset release >/dev/null
 cmake --build --preset release
 scripts/make-prefix.sh "$PWD/build/release/wineprefix"
