@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "download/DownloadCodes.h"
+#include "download/ProgressSink.h"
 #include "download/UrlParts.h"
-#include "ui/ProgressSink.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include "config/ChainerConfig.h"
 #include "download/DownloadLocation.h"
 #include "download/DownloadManager.h"
+#include "download/ProgressSink.h"
 #include "install/PrerequisiteLauncher.h"
 #include "install/RunItem.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/FormatText.h"
 #include "prereq/ExpandText.h"
 #include "prereq/PrerequisiteEvaluation.h"
-#include "ui/ProgressSink.h"
 
 namespace {
 

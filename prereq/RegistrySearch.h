@@ -1,10 +1,10 @@
 #pragma once
 #include <windows.h>
 
+#include "config/SearchOutcome.h"
 #include "platform/core/UniqueHandle.h"
 #include "platform/core/WString.h"
 #include "prereq/RunningOsFacts.h"
-#include "prereq/SearchOutcome.h"
 
 // The registry search types. None of them reports or logs a failure: a key or value that
 // cannot be read only leaves the outcome empty or found false (true for the two searches

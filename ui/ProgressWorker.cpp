@@ -1,7 +1,7 @@
 #include "ui/ProgressWorker.h"
 
 #include "app/InstallSession.h"
-#include "ui/ProgressSink.h"
+#include "download/ProgressSink.h"
 
 void RunPhasesWithSink(InstallSession& session, ProgressSink& sink) {
     if (session.RunDownloadPhase(&sink) != 0 || sink.IsCancelRequested()) return;

@@ -1,4 +1,4 @@
-#include "platform/core/StackTrace.h"
+#include "platform/diagnostics/StackTrace.h"
 
 #include "platform/core/DecimalText.h"
 #include "platform/core/HexText.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include <windows.h>
 
-#include "platform/core/DialogTemplate.h"
 #include "platform/core/WString.h"
+#include "platform/diagnostics/DialogTemplate.h"
 
 // What the error report dialog shows.
 struct ErrorPresentation {

@@ -1,4 +1,4 @@
-#include "install/Combase.h"
+#include "platform/winrt/Combase.h"
 
 #include "platform/core/SystemLibrary.h"
 

@@ -1,4 +1,4 @@
-#include "app/InterbootContext.h"
+#include "install/InterbootContext.h"
 
 #include <windows.h>
 #include <shlwapi.h>

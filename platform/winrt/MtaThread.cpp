@@ -1,12 +1,12 @@
-#include "install/MtaThread.h"
+#include "platform/winrt/MtaThread.h"
 
 #include <objbase.h>
 
 #include <new>
 
-#include "platform/core/ExceptionHandling.h"
 #include "platform/core/HResultException.h"
 #include "platform/core/UniqueHandle.h"
+#include "platform/diagnostics/ExceptionHandling.h"
 
 namespace {
 

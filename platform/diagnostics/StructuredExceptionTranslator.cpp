@@ -1,4 +1,4 @@
-#include "platform/core/StructuredExceptionTranslator.h"
+#include "platform/diagnostics/StructuredExceptionTranslator.h"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
-#include "install/WinRtActivation.h"
+#include "platform/winrt/WinRtActivation.h"
 
-#include "install/Combase.h"
-#include "install/ComPtr.h"
-#include "install/DeploymentInterfaces.h"
-#include "install/HString.h"
+#include "platform/core/ComPtr.h"
+#include "platform/winrt/Combase.h"
+#include "platform/winrt/DeploymentInterfaces.h"
+#include "platform/winrt/HString.h"
 
 namespace {
 

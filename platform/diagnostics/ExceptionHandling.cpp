@@ -1,18 +1,18 @@
-#include "platform/core/ExceptionHandling.h"
+#include "platform/diagnostics/ExceptionHandling.h"
 
 #include <cwchar>
 #include <exception>
 #include <new>
 
-#include "app/InteractiveMode.h"
-#include "platform/core/ExceptionPresenter.h"
 #include "platform/core/HResultException.h"
 #include "platform/core/HexText.h"
-#include "platform/core/Logger.h"
-#include "platform/core/LoggerText.h"
-#include "platform/core/StackTrace.h"
-#include "platform/core/StructuredExceptionTranslator.h"
+#include "platform/core/InteractiveMode.h"
 #include "platform/core/SystemMessageText.h"
+#include "platform/diagnostics/ExceptionPresenter.h"
+#include "platform/diagnostics/Logger.h"
+#include "platform/diagnostics/LoggerText.h"
+#include "platform/diagnostics/StackTrace.h"
+#include "platform/diagnostics/StructuredExceptionTranslator.h"
 
 namespace {
 

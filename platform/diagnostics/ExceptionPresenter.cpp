@@ -1,4 +1,4 @@
-#include "platform/core/ExceptionPresenter.h"
+#include "platform/diagnostics/ExceptionPresenter.h"
 
 #include <commctrl.h>
 

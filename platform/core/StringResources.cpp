@@ -1,4 +1,4 @@
-#include "ui/StringResources.h"
+#include "platform/core/StringResources.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "install/PackageQuery.h"
+#include "platform/winrt/PackageQuery.h"
 
-#include "install/DeploymentInterfaces.h"
+#include "platform/winrt/DeploymentInterfaces.h"
 
 WString PackageArchitectureName(std::int32_t architecture) {
     switch (architecture) {

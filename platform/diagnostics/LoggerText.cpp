@@ -1,4 +1,4 @@
-#include "platform/core/LoggerText.h"
+#include "platform/diagnostics/LoggerText.h"
 
 #include "platform/core/DecimalText.h"
 

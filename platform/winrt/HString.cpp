@@ -1,8 +1,8 @@
-#include "install/HString.h"
+#include "platform/winrt/HString.h"
 
 #include <utility>
 
-#include "install/Combase.h"
+#include "platform/winrt/Combase.h"
 
 HString::HString(HString&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
 

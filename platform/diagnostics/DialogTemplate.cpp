@@ -1,4 +1,4 @@
-#include "platform/core/DialogTemplate.h"
+#include "platform/diagnostics/DialogTemplate.h"
 
 namespace {
 constexpr size_t kItemCountIndex = 4;  // after the style and the extended style

@@ -1,7 +1,7 @@
-#include "platform/core/Logger.h"
+#include "platform/diagnostics/Logger.h"
 
-#include "platform/core/LoggerText.h"
-#include "platform/core/SharedLogFolder.h"
+#include "platform/diagnostics/LoggerText.h"
+#include "platform/diagnostics/SharedLogFolder.h"
 #include "sys/FileOperations.h"
 #include "sys/ModulePath.h"
 #include "sys/Path.h"

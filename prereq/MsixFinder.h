@@ -1,10 +1,10 @@
 #pragma once
 #include <windows.h>
 
-#include "install/DeploymentInterfaces.h"
-#include "install/PackageQuery.h"
-#include "install/WinRtActivation.h"
 #include "platform/core/WString.h"
+#include "platform/winrt/DeploymentInterfaces.h"
+#include "platform/winrt/PackageQuery.h"
+#include "platform/winrt/WinRtActivation.h"
 
 // Finds the version of an installed MSIX or AppX package of the current user.
 class MsixFinder {

@@ -1,4 +1,4 @@
-#include "platform/core/SharedLogFolder.h"
+#include "platform/diagnostics/SharedLogFolder.h"
 
 #include <aclapi.h>
 

@@ -1,4 +1,4 @@
-#include "install/ProcessExecution.h"
+#include "sys/ProcessExecution.h"
 
 #include <shellapi.h>
 

@@ -1,9 +1,9 @@
-#include "install/MsixFinder.h"
+#include "prereq/MsixFinder.h"
 
-#include "install/ComPtr.h"
-#include "install/HString.h"
-#include "install/MtaThread.h"
-#include "install/WinRtActivation.h"
+#include "platform/core/ComPtr.h"
+#include "platform/winrt/HString.h"
+#include "platform/winrt/MtaThread.h"
+#include "platform/winrt/WinRtActivation.h"
 #include "prereq/VersionNumber.h"
 
 namespace {

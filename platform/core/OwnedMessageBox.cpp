@@ -1,6 +1,6 @@
-#include "ui/OwnedMessageBox.h"
+#include "platform/core/OwnedMessageBox.h"
 
-#include "ui/PromptOwner.h"
+#include "platform/core/PromptOwner.h"
 
 int ShowOwnedMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
     const int answer = ::MessageBoxW(owner, text, caption, type);

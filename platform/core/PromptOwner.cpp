@@ -1,4 +1,4 @@
-#include "ui/PromptOwner.h"
+#include "platform/core/PromptOwner.h"
 
 #include <atomic>
 

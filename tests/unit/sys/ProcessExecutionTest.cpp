@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "install/ProcessExecution.h"
 #include "support/TestSupport.h"
+#include "sys/ProcessExecution.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/InterbootContext.h"
+#include "install/InterbootContext.h"
 #include "support/TestSupport.h"
 
 namespace {
