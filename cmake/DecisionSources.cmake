@@ -7,6 +7,7 @@ set(CHAINER_DECISION_SOURCES
   app/CleanupPaths.cpp
   app/CleanupScriptCommand.cpp
   config/ChainerOptions.cpp
+  config/ExpandText.cpp
   config/GeneralOptions.cpp
   config/IniDocument.cpp
   config/IniValues.cpp
@@ -22,7 +23,6 @@ set(CHAINER_DECISION_SOURCES
   platform/core/DecimalText.cpp
   platform/core/FormatText.cpp
   prereq/CompareWithReference.cpp
-  prereq/ExpandText.cpp
   prereq/FileSearchCandidates.cpp
   prereq/OsConditionRules.cpp
   prereq/OsNames.cpp

@@ -2,6 +2,7 @@
 
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
+#include "config/ExpandText.h"
 #include "download/DownloadLocation.h"
 #include "download/DownloadManager.h"
 #include "download/ProgressSink.h"
@@ -9,7 +10,6 @@
 #include "install/RunItem.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/FormatText.h"
-#include "prereq/ExpandText.h"
 #include "prereq/PrerequisiteEvaluation.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "prereq/SearchTypes.h"
 
+#include "config/ExpandText.h"
 #include "prereq/CompareWithReference.h"
-#include "prereq/ExpandText.h"
 #include "prereq/FileSearch.h"
 #include "prereq/FolderNameSearch.h"
 #include "prereq/ProductSearch.h"

@@ -14,6 +14,7 @@
 
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
+#include "config/ExpandText.h"
 #include "config/Prerequisite.h"
 #include "download/DownloadLocation.h"
 #include "download/DownloadManager.h"
@@ -25,7 +26,6 @@
 #include "install/RunItem.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/HResultException.h"
-#include "prereq/ExpandText.h"
 #include "prereq/PrerequisiteEvaluation.h"
 #include "support/TestSupport.h"
 

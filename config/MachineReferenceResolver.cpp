@@ -1,12 +1,12 @@
-#include "prereq/ExpandText.h"
+#include "config/ExpandText.h"
 
 #include <windows.h>
 
-#include "prereq/FolderProperty.h"
-#include "prereq/MachineFolderLookups.h"
-#include "prereq/RegistryPath.h"
-#include "prereq/RegistrySearch.h"
+#include "config/FolderProperty.h"
+#include "config/MachineFolderLookups.h"
 #include "sys/EnvironmentVariable.h"
+#include "sys/RegistryPath.h"
+#include "sys/RegistryValue.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "prereq/MachineFolderLookups.h"
+#include "config/MachineFolderLookups.h"
 
 #include <windows.h>
 #include <shlobj.h>

@@ -1,8 +1,8 @@
-#include "prereq/FolderProperty.h"
+#include "config/FolderProperty.h"
 
 #include <shlobj.h>
 
-#include "prereq/MachineFolderLookups.h"
+#include "config/MachineFolderLookups.h"
 #include "sys/Path.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "prereq/FolderProperty.h"
+#include "config/FolderProperty.h"
 #include "support/TestSupport.h"
 
 namespace {

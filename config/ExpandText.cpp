@@ -1,4 +1,4 @@
-#include "prereq/ExpandText.h"
+#include "config/ExpandText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "prereq/RegistryPath.h"
+#include "sys/RegistryPath.h"
 
 namespace {
 

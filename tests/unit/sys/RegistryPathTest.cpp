@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "prereq/RegistryPath.h"
+#include "sys/RegistryPath.h"
 
 TEST(RegistryPath, RootNamesWithoutRegardToCase) {
     struct Case {

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "prereq/ExpandText.h"
+#include "config/ExpandText.h"
 #include "support/TestSupport.h"
 
 namespace {
