@@ -6,21 +6,21 @@
 
 #include "app/ChainerDriver.h"
 #include "app/CleanUp.h"
-#include "app/InteractiveMode.h"
 #include "app/RunCleanupScript.h"
 #include "config/ChainerConfig.h"
 #include "config/ChainerOptions.h"
 #include "config/IniDocument.h"
-#include "install/ProcessExecution.h"
-#include "platform/core/ExceptionHandling.h"
 #include "platform/core/FormatText.h"
-#include "platform/core/Logger.h"
+#include "platform/core/InteractiveMode.h"
+#include "platform/core/StringResources.h"
 #include "platform/core/UniqueHandle.h"
+#include "platform/diagnostics/ExceptionHandling.h"
+#include "platform/diagnostics/Logger.h"
 #include "res/resource.h"
 #include "sys/ModulePath.h"
 #include "sys/Path.h"
+#include "sys/ProcessExecution.h"
 #include "sys/WindowsVersion.h"
-#include "ui/StringResources.h"
 
 namespace {
 

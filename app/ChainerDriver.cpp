@@ -3,13 +3,13 @@
 #include <windows.h>
 
 #include "app/InstallSession.h"
-#include "app/InterbootContext.h"
 #include "config/ChainerConfig.h"
-#include "install/ProcessExecution.h"
-#include "platform/core/Logger.h"
+#include "install/InterbootContext.h"
 #include "platform/core/UniqueHandle.h"
+#include "platform/diagnostics/Logger.h"
 #include "prereq/PrerequisiteEvaluation.h"
 #include "res/resource.h"
+#include "sys/ProcessExecution.h"
 #include "ui/ProgressDialog.h"
 #include "ui/StatusWindow.h"
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/CleanupPaths.h"
-#include "platform/core/Logger.h"
+#include "platform/diagnostics/Logger.h"
 #include "platform/core/UniqueHandle.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"

@@ -2,8 +2,8 @@
 #include <objbase.h>
 
 #include "app/ChainerApp.h"
-#include "platform/core/ExceptionHandling.h"
 #include "platform/core/SystemLibrary.h"
+#include "platform/diagnostics/ExceptionHandling.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before anything can load a DLL by name.

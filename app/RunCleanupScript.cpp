@@ -4,9 +4,9 @@
 #include <shlobj.h>
 
 #include "app/CleanupScriptCommand.h"
-#include "install/ProcessExecution.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
+#include "sys/ProcessExecution.h"
 
 WString SystemPowerShellPath() {
     wchar_t system[MAX_PATH];

@@ -11,7 +11,7 @@
 #include "config/GeneralOptions.h"
 #include "config/ParseInteger.h"
 #include "platform/core/DecimalText.h"
-#include "prereq/FolderPropertyNames.h"
+#include "config/FolderPropertyNames.h"
 #include "prereq/SearchTypes.h"
 #include "prereq/VersionNumber.h"
 #include "sys/Path.h"

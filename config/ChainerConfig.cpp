@@ -2,9 +2,9 @@
 
 #include "config/ResolveWorkingFolder.h"
 #include "platform/core/HResultException.h"
+#include "platform/core/StringResources.h"
 #include "res/resource.h"
 #include "sys/FileOperations.h"
-#include "ui/StringResources.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "config/ExpandConfigText.h"
 
-#include "prereq/ExpandText.h"
+#include "config/ExpandText.h"
 
 WString ExpandConfigText(const WString& text) { return ExpandText(text, false); }
 

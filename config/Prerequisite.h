@@ -5,7 +5,7 @@
 #include "config/ExpandConfigText.h"
 #include "config/IniDocument.h"
 #include "config/PrereqSearch.h"
-#include "prereq/SearchOutcome.h"
+#include "config/SearchOutcome.h"
 
 // Where a prerequisite's Location came from.
 namespace location_kind {

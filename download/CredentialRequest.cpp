@@ -1,8 +1,8 @@
 #include "download/CredentialRequest.h"
 
 #include "download/DownloadCodes.h"
+#include "download/ProgressSink.h"
 #include "download/UrlParts.h"
-#include "ui/ProgressSink.h"
 
 bool RequestCredentials(ProgressSink* sink, const WString& url) {
     if (sink) sink->OnError(UrlForDisplay(url).c_str(), download_code::CredentialsRequired, 0);

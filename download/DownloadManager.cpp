@@ -4,19 +4,19 @@
 
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
+#include "config/PrerequisiteState.h"
+#include "download/ContentDigest.h"
 #include "download/DigestMatches.h"
 #include "download/DownloadCodes.h"
 #include "download/DownloadLocation.h"
-#include "download/ContentDigest.h"
+#include "download/ProgressSink.h"
 #include "download/TransferEngine.h"
 #include "download/UrlParts.h"
 #include "platform/core/FormatText.h"
-#include "platform/core/Logger.h"
 #include "platform/core/SystemMessageText.h"
-#include "prereq/PrerequisiteEvaluation.h"
+#include "platform/diagnostics/Logger.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
-#include "ui/ProgressSink.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "download/FileCopyProgress.h"
 
-#include "ui/ProgressSink.h"
+#include "download/ProgressSink.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "download/CredentialRequest.h"
 #include "download/FileCopyProgress.h"
+#include "download/ProgressSink.h"
 #include "download/TransferEngine.h"
 #include "platform/core/SystemLibrary.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
-#include "ui/ProgressSink.h"
 
 namespace {
 

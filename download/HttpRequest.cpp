@@ -3,8 +3,8 @@
 #include "download/CredentialRequest.h"
 #include "download/DownloadCodes.h"
 #include "download/InternetAsync.h"
+#include "download/ProgressSink.h"
 #include "platform/core/DecimalText.h"
-#include "ui/ProgressSink.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "download/DownloadCodes.h"
+#include "download/ProgressSink.h"
 #include "download/UrlParts.h"
-#include "ui/ProgressSink.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <windows.h>
 
 #include "app/InstallSession.h"
-#include "app/InteractiveMode.h"
 #include "config/ChainerConfig.h"
+#include "config/PrerequisiteState.h"
 #include "download/LaunchSite.h"
+#include "download/ProgressSink.h"
 #include "download/UrlParts.h"
 #include "platform/core/FormatText.h"
-#include "platform/core/Logger.h"
-#include "prereq/PrerequisiteEvaluation.h"
-#include "ui/OwnedMessageBox.h"
-#include "ui/ProgressSink.h"
+#include "platform/core/InteractiveMode.h"
+#include "platform/core/OwnedMessageBox.h"
+#include "platform/diagnostics/Logger.h"
 
 namespace {
 

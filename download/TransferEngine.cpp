@@ -7,9 +7,9 @@
 #include "download/FileTransfer.h"
 #include "download/FtpTransfer.h"
 #include "download/HttpRequest.h"
+#include "download/ProgressSink.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
-#include "ui/ProgressSink.h"
 
 namespace {
 

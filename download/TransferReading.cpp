@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "download/DownloadCodes.h"
+#include "download/ProgressSink.h"
 #include "download/TransferEngine.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
-#include "ui/ProgressSink.h"
 
 namespace {
 

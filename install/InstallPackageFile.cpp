@@ -2,11 +2,11 @@
 
 #include <atomic>
 
-#include "install/ComPtr.h"
-#include "install/HString.h"
-#include "install/MtaThread.h"
-#include "install/WinRtActivation.h"
+#include "platform/core/ComPtr.h"
 #include "platform/core/UniqueHandle.h"
+#include "platform/winrt/HString.h"
+#include "platform/winrt/MtaThread.h"
+#include "platform/winrt/WinRtActivation.h"
 #include "sys/Path.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 #include <windows.h>
 
-#include "install/DeploymentInterfaces.h"
-#include "install/WinRtActivation.h"
 #include "platform/core/WString.h"
+#include "platform/winrt/DeploymentInterfaces.h"
+#include "platform/winrt/WinRtActivation.h"
 
 // Installs an MSIX or AppX package file (.msix, .msixbundle, .appx) for the current user through
 // the Windows deployment service. True only when the deployment completed. The work runs on a

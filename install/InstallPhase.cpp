@@ -2,15 +2,15 @@
 
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
+#include "config/ExpandText.h"
 #include "download/DownloadLocation.h"
 #include "download/DownloadManager.h"
+#include "download/ProgressSink.h"
 #include "install/PrerequisiteLauncher.h"
 #include "install/RunItem.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/FormatText.h"
-#include "prereq/ExpandText.h"
 #include "prereq/PrerequisiteEvaluation.h"
-#include "ui/ProgressSink.h"
 
 namespace {
 

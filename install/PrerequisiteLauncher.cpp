@@ -7,23 +7,23 @@
 #include <utility>
 
 #include "app/InstallSession.h"
-#include "app/InterbootContext.h"
 #include "config/Prerequisite.h"
 #include "download/DownloadCodes.h"
 #include "download/DownloadManager.h"
 #include "install/DirectCommand.h"
 #include "install/InstallPackageFile.h"
-#include "install/ProcessExecution.h"
+#include "install/InterbootContext.h"
 #include "install/QuietCommandLine.h"
-#include "install/WinRtActivation.h"
 #include "platform/core/DecimalText.h"
-#include "platform/core/ExceptionHandling.h"
 #include "platform/core/HResultException.h"
-#include "platform/core/Logger.h"
 #include "platform/core/SystemMessageText.h"
 #include "platform/core/UniqueHandle.h"
+#include "platform/diagnostics/ExceptionHandling.h"
+#include "platform/diagnostics/Logger.h"
+#include "platform/winrt/WinRtActivation.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
+#include "sys/ProcessExecution.h"
 
 namespace {
 

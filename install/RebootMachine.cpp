@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include "platform/core/OwnedMessageBox.h"
+#include "platform/core/StringResources.h"
 #include "platform/core/UniqueHandle.h"
 #include "res/resource.h"
-#include "ui/OwnedMessageBox.h"
-#include "ui/StringResources.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "install/PrerequisiteLauncher.h"
 #include "install/RebootMachine.h"
 #include "platform/core/HResultException.h"
-#include "platform/core/Logger.h"
+#include "platform/diagnostics/Logger.h"
 
 std::int32_t RebootModeFor(const WString& options) {
     if (options.find(L'r') == WString::npos) return 0;

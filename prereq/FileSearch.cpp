@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "config/ExpandText.h"
 #include "platform/core/DecimalText.h"
 #include "platform/core/SystemLibrary.h"
 #include "platform/core/UniqueHandle.h"
-#include "prereq/ExpandText.h"
 #include "prereq/SubfolderNames.h"
 #include "sys/FileVersion.h"
 #include "sys/Wow64Redirection.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "config/PrereqSearch.h"
+#include "config/SearchOutcome.h"
 #include "platform/core/WString.h"
-#include "prereq/SearchOutcome.h"
 #include "prereq/VersionRange.h"
 
 // The FileVersion search: the version resource of a file given by SearchString, a path that

@@ -1,6 +1,6 @@
 #include "prereq/FolderNameSearch.h"
 
-#include "prereq/ExpandText.h"
+#include "config/ExpandText.h"
 #include "prereq/SubfolderNames.h"
 #include "sys/Wow64Redirection.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "config/PrereqSearch.h"
-#include "prereq/SearchOutcome.h"
+#include "config/SearchOutcome.h"
 #include "prereq/VersionRange.h"
 
 // The FolderNameVersions search: the names of the sub-folders of the folder SearchString

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/core/DecimalText.h"
-#include "platform/core/Logger.h"
+#include "platform/diagnostics/Logger.h"
 #include "prereq/RunningOsFacts.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
 #include "download/DownloadLocation.h"
-#include "platform/core/Logger.h"
+#include "platform/diagnostics/Logger.h"
 #include "prereq/OsConditions.h"
 #include "prereq/SearchTypes.h"
 #include "prereq/SelectionPropagation.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "config/TrimWhitespace.h"
-#include "install/MsixFinder.h"
 #include "prereq/MsiLibrary.h"
+#include "prereq/MsixFinder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
+#include "config/SearchOutcome.h"
 #include "platform/core/WString.h"
-#include "prereq/SearchOutcome.h"
 #include "sys/WindowsVersion.h"
 
 // The searches that ask the system's installation services. A product, component or package that

@@ -1,10 +1,10 @@
 #pragma once
 #include <windows.h>
 
+#include "config/SearchOutcome.h"
 #include "platform/core/UniqueHandle.h"
 #include "platform/core/WString.h"
 #include "prereq/RunningOsFacts.h"
-#include "prereq/SearchOutcome.h"
 
 // The registry search types. None of them reports or logs a failure: a key or value that
 // cannot be read only leaves the outcome empty or found false (true for the two searches
@@ -16,10 +16,6 @@ REGSAM SearchKeyAccess(bool use64BitView, bool is64BitOs);
 
 // An invalid handle when the key does not open.
 RegKeyHandle OpenSearchKey(const WString& keyPath, bool use64BitView, bool is64BitOs = RunningOsFacts().is64BitOs);
-
-// String types give their text without trailing NULs (not expanded; a multi-string keeps
-// the NULs between its strings); REG_DWORD gives its unsigned decimal; other types fail.
-bool ReadRegistryValueText(HKEY key, const WString& valueName, WString& text);
 
 // Subkey names of the key, in enumeration order, into candidates.
 void SearchRegistrySubkeyVersions(const WString& searchString, bool use64BitView, SearchOutcome& outcome,

@@ -1,12 +1,12 @@
 #include "prereq/SearchTypes.h"
 
-#include "install/ProcessExecution.h"
+#include "config/ExpandText.h"
 #include "prereq/CompareWithReference.h"
-#include "prereq/ExpandText.h"
 #include "prereq/FileSearch.h"
 #include "prereq/FolderNameSearch.h"
 #include "prereq/ProductSearch.h"
 #include "prereq/RegistrySearch.h"
+#include "sys/ProcessExecution.h"
 #include "sys/WindowsVersion.h"
 
 bool Use64BitView(const Prerequisite& prereq) { return prereq.Options.find(L'x') != WString::npos; }

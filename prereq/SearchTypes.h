@@ -1,7 +1,7 @@
 #pragma once
 #include "config/PrereqSearch.h"
 #include "config/Prerequisite.h"
-#include "prereq/SearchOutcome.h"
+#include "config/SearchOutcome.h"
 #include "prereq/VersionRange.h"
 
 // The search types of SearchType, by value.

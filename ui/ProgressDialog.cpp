@@ -3,13 +3,13 @@
 #include <utility>
 
 #include "app/InstallSession.h"
-#include "install/ProcessExecution.h"
 #include "platform/core/ComApartment.h"
+#include "platform/core/PromptOwner.h"
+#include "platform/core/StringResources.h"
 #include "res/resource.h"
+#include "sys/ProcessExecution.h"
 #include "ui/CentreWindow.h"
-#include "ui/PromptOwner.h"
 #include "ui/ProgressWorker.h"
-#include "ui/StringResources.h"
 #include "ui/WindowBinding.h"
 
 namespace {

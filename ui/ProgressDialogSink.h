@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "ui/ProgressSink.h"
+#include "download/ProgressSink.h"
 
 class InstallSession;
 class TaskbarProgress;

@@ -2,8 +2,8 @@
 
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
+#include "download/ProgressSink.h"
 #include "prereq/PrerequisiteEvaluation.h"
-#include "ui/ProgressSink.h"
 
 void RunPhasesWithSink(InstallSession& session, ProgressSink& sink) {
     if (session.RunDownloadPhase(&sink) != 0 || sink.IsCancelRequested()) return;

@@ -1,11 +1,11 @@
 #include "ui/StatusWindow.h"
 
-#include "app/InteractiveMode.h"
 #include "platform/core/FormatText.h"
+#include "platform/core/InteractiveMode.h"
+#include "platform/core/PromptOwner.h"
+#include "platform/core/StringResources.h"
 #include "res/resource.h"
 #include "ui/CentreWindow.h"
-#include "ui/PromptOwner.h"
-#include "ui/StringResources.h"
 #include "ui/WindowBinding.h"
 
 namespace {

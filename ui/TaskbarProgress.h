@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "install/ComPtr.h"
+#include "platform/core/ComPtr.h"
 
 // Sent to the attached window by a call from a thread other than the one that made the
 // object; the window's procedure hands it to TaskbarProgress::RunForwarded.

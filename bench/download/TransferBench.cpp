@@ -14,8 +14,8 @@
 #include <cwchar>
 
 #include "download/Md5.h"
+#include "download/ProgressSink.h"
 #include "download/TransferEngine.h"
-#include "ui/ProgressSink.h"
 
 namespace {
 

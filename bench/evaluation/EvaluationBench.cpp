@@ -16,7 +16,7 @@
 
 #include "config/ChainerConfig.h"
 #include "config/IniDocument.h"
-#include "platform/core/Logger.h"
+#include "platform/diagnostics/Logger.h"
 #include "prereq/PrerequisiteEvaluation.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <cstdio>
 
 #include "app/InstallSession.h"
-#include "app/InterbootContext.h"
 #include "config/ChainerConfig.h"
+#include "download/ProgressSink.h"
 #include "install/InstallPhase.h"
+#include "install/InterbootContext.h"
 #include "package/PackageExtractor.h"
 #include "tests/support/CleanupCommandReader.h"
-#include "ui/ProgressSink.h"
 
 using e2e::Finish;
 using e2e::Package;

@@ -1,8 +1,8 @@
 // The quiet-switch test and the direct start of an installer: fields are the command line, the
 // setup path and the answer of every reference the expansion meets.
+#include "config/ExpandText.h"
 #include "install/DirectCommand.h"
 #include "install/QuietCommandLine.h"
-#include "prereq/ExpandText.h"
 #include "sys/Path.h"
 #include "tests/fuzz/FuzzInput.h"
 

@@ -1,6 +1,6 @@
 // The scanner of folder properties, variables and registry references, with look-ups that
 // answer from the input: the text, then one answer for every kind, then the flags.
-#include "prereq/ExpandText.h"
+#include "config/ExpandText.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace {

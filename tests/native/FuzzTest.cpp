@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/ChainerOptions.h"
+#include "config/ExpandText.h"
 #include "config/GeneralOptions.h"
 #include "config/IniDocument.h"
 #include "config/ParseInteger.h"
@@ -21,7 +22,6 @@
 #include "platform/core/DecimalText.h"
 #include "platform/core/FormatText.h"
 #include "prereq/CompareWithReference.h"
-#include "prereq/ExpandText.h"
 #include "prereq/FileSearch.h"
 #include "prereq/VersionNumber.h"
 #include "prereq/VersionRange.h"

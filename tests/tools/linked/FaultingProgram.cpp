@@ -15,10 +15,10 @@
 #include <cwchar>
 #include <string>
 
-#include "app/InteractiveMode.h"
-#include "platform/core/ExceptionHandling.h"
 #include "platform/core/HResultException.h"
-#include "platform/core/Logger.h"
+#include "platform/core/InteractiveMode.h"
+#include "platform/diagnostics/ExceptionHandling.h"
+#include "platform/diagnostics/Logger.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cwchar>
 
-#include "platform/core/Logger.h"
+#include "platform/diagnostics/Logger.h"
 
 namespace {
 constexpr int kManyLines = 2000;

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/InstallSession.h"
-#include "app/InterbootContext.h"
 #include "config/ChainerConfig.h"
 #include "config/Prerequisite.h"
 #include "download/DownloadLocation.h"
+#include "install/InterbootContext.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/HResultException.h"
 #include "prereq/PrerequisiteEvaluation.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/InstallSession.h"
-#include "app/InterbootContext.h"
 #include "config/ChainerConfig.h"
 #include "download/DownloadManager.h"
+#include "install/InterbootContext.h"
 #include "package/PackageExtractor.h"
 #include "prereq/PrerequisiteEvaluation.h"
 #include "support/TestServers.h"

@@ -6,16 +6,16 @@
 #include <cstdio>
 
 #include "app/InstallSession.h"
-#include "app/InterbootContext.h"
 #include "config/ChainerConfig.h"
 #include "download/DownloadCodes.h"
 #include "download/DownloadManager.h"
 #include "download/Md5.h"
+#include "download/ProgressSink.h"
+#include "install/InterbootContext.h"
 #include "package/PackageExtractor.h"
 #include "prereq/PrerequisiteEvaluation.h"
 #include "support/TestServers.h"
 #include "support/TestSupport.h"
-#include "ui/ProgressSink.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "download/DownloadCodes.h"
 #include "download/InternetAsync.h"
-#include "ui/ProgressSink.h"
+#include "download/ProgressSink.h"
 
 namespace {
 

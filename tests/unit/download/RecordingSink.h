@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "download/ProgressSink.h"
 #include "support/TestSupport.h"
-#include "ui/ProgressSink.h"
 
 namespace test {
 

@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "install/DeploymentInterfaces.h"
+#include "platform/winrt/DeploymentInterfaces.h"
 #include "unit/install/MsixFakes.h"
 
 namespace {

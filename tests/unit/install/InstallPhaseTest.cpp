@@ -13,21 +13,21 @@
 #include <vector>
 
 #include "app/InstallSession.h"
-#include "app/InterbootContext.h"
 #include "config/ChainerConfig.h"
+#include "config/ExpandText.h"
 #include "config/Prerequisite.h"
 #include "download/DownloadLocation.h"
 #include "download/DownloadManager.h"
 #include "download/Md5.h"
+#include "download/ProgressSink.h"
 #include "install/InstallPhase.h"
+#include "install/InterbootContext.h"
 #include "install/PrerequisiteLauncher.h"
 #include "install/RunItem.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/HResultException.h"
-#include "prereq/ExpandText.h"
 #include "prereq/PrerequisiteEvaluation.h"
 #include "support/TestSupport.h"
-#include "ui/ProgressSink.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "install/InstallPackageFile.h"
-#include "install/MsixFinder.h"
-#include "install/MtaThread.h"
 #include "platform/core/HResultException.h"
+#include "platform/winrt/MtaThread.h"
+#include "prereq/MsixFinder.h"
 #include "support/TestSupport.h"
 #include "sys/Path.h"
 #include "unit/install/MsixFakes.h"

@@ -13,11 +13,11 @@
 #include <tuple>
 #include <vector>
 
-#include "install/Combase.h"
-#include "install/ComPtr.h"
-#include "install/DeploymentInterfaces.h"
-#include "install/HString.h"
-#include "install/WinRtActivation.h"
+#include "platform/core/ComPtr.h"
+#include "platform/winrt/Combase.h"
+#include "platform/winrt/DeploymentInterfaces.h"
+#include "platform/winrt/HString.h"
+#include "platform/winrt/WinRtActivation.h"
 
 namespace fakes {
 

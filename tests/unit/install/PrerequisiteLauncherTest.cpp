@@ -5,15 +5,15 @@
 #include <string>
 
 #include "app/InstallSession.h"
-#include "app/InterbootContext.h"
 #include "config/ChainerConfig.h"
 #include "config/Prerequisite.h"
 #include "install/DirectCommand.h"
+#include "install/InterbootContext.h"
 #include "install/PrerequisiteLauncher.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/HResultException.h"
-#include "platform/core/Logger.h"
 #include "platform/core/SystemMessageText.h"
+#include "platform/diagnostics/Logger.h"
 #include "support/TestSupport.h"
 #include "unit/install/MsixFakes.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/ExceptionPresenter.h"
+#include "platform/diagnostics/ExceptionPresenter.h"
 
 namespace {
 

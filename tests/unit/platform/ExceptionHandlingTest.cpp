@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/ExceptionHandling.h"
 #include "platform/core/HResultException.h"
-#include "platform/core/StackTrace.h"
+#include "platform/diagnostics/ExceptionHandling.h"
+#include "platform/diagnostics/StackTrace.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/core/Logger.h"
-#include "platform/core/LoggerText.h"
-#include "platform/core/SharedLogFolder.h"
+#include "platform/diagnostics/Logger.h"
+#include "platform/diagnostics/LoggerText.h"
+#include "platform/diagnostics/SharedLogFolder.h"
 #include "support/TestSupport.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/core/LoggerText.h"
+#include "platform/diagnostics/LoggerText.h"
 
 namespace {
 

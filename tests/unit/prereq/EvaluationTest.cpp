@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/InstallSession.h"
-#include "app/InterbootContext.h"
 #include "config/ChainerConfig.h"
+#include "install/InterbootContext.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/HResultException.h"
 #include "prereq/PrerequisiteEvaluation.h"

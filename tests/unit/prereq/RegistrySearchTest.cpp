@@ -9,6 +9,7 @@
 #include "prereq/VersionRange.h"
 #include "prereq/VersionRange.h"
 #include "prereq/RegistrySearch.h"
+#include "sys/RegistryValue.h"
 #include "support/TestSupport.h"
 
 namespace {

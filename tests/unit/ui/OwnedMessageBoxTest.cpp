@@ -6,8 +6,8 @@
 
 #include <thread>
 
+#include "platform/core/OwnedMessageBox.h"
 #include "support/GuiSandbox.h"
-#include "ui/OwnedMessageBox.h"
 
 namespace {
 

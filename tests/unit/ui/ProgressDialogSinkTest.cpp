@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/InstallSession.h"
-#include "app/InterbootContext.h"
 #include "config/ChainerConfig.h"
+#include "install/InterbootContext.h"
 #include "package/PackageExtractor.h"
 #include "prereq/PrerequisiteEvaluation.h"
 #include "res/resource.h"
-#include "support/TestSupport.h"
 #include "support/GuiSandbox.h"
+#include "support/TestSupport.h"
 #include "ui/ProgressDialog.h"
 #include "ui/ProgressDialogSink.h"
 #include "ui/TaskbarProgress.h"

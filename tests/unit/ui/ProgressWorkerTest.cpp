@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "app/InstallSession.h"
-#include "app/InteractiveMode.h"
-#include "app/InterbootContext.h"
 #include "config/ChainerConfig.h"
+#include "download/ProgressSink.h"
+#include "install/InterbootContext.h"
 #include "package/PackageExtractor.h"
+#include "platform/core/InteractiveMode.h"
 #include "prereq/PrerequisiteEvaluation.h"
 #include "support/BrowserRecorder.h"
 #include "support/TestSupport.h"
-#include "ui/ProgressSink.h"
 #include "ui/ProgressWorker.h"
 
 namespace {

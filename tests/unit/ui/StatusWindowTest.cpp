@@ -1,10 +1,10 @@
 // The status window of the preparing and searching steps, as a real dialog 201.
 #include <gtest/gtest.h>
 
-#include "app/InteractiveMode.h"
+#include "platform/core/InteractiveMode.h"
 #include "res/resource.h"
-#include "support/TestSupport.h"
 #include "support/GuiSandbox.h"
+#include "support/TestSupport.h"
 #include "ui/StatusWindow.h"
 
 namespace {

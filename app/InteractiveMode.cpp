@@ -1,3 +1,0 @@
-#include "app/InteractiveMode.h"
-
-bool InteractiveMode = true;

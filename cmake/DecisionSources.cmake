@@ -1,0 +1,41 @@
+# The decision modules: plain functions over data that make no Win32 call. The product links
+# them like any other module; the native build (tests/native) also compiles them with the host
+# compiler under the sanitizers and the fuzz build (tests/fuzz) with clang for libFuzzer. A
+# source joins only once it is known to be free of the platform: the host has no <windows.h>.
+get_filename_component(CHAINER_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+set(CHAINER_DECISION_SOURCES
+  app/CleanupPaths.cpp
+  app/CleanupScriptCommand.cpp
+  config/ChainerOptions.cpp
+  config/ExpandText.cpp
+  config/FolderPropertyNames.cpp
+  config/GeneralOptions.cpp
+  config/IniDocument.cpp
+  config/IniValues.cpp
+  config/ParseInteger.cpp
+  config/Prerequisite.cpp
+  config/ResolveWorkingFolder.cpp
+  config/TrimWhitespace.cpp
+  download/DigestMatches.cpp
+  download/DownloadLocation.cpp
+  download/UrlParts.cpp
+  install/DirectCommand.cpp
+  install/QuietCommandLine.cpp
+  platform/core/DecimalText.cpp
+  platform/core/FormatText.cpp
+  prereq/CompareWithReference.cpp
+  prereq/FileSearchCandidates.cpp
+  prereq/OsConditionRules.cpp
+  prereq/OsNames.cpp
+  prereq/SelectionPropagation.cpp
+  prereq/VersionNumber.cpp
+  prereq/VersionRange.cpp
+  sys/Path.cpp)
+list(TRANSFORM CHAINER_DECISION_SOURCES PREPEND ${CHAINER_ROOT}/)
+
+# The library chainer_decisions of this build, compiled with the build's own options.
+function(chainer_add_decisions)
+  add_library(chainer_decisions STATIC ${CHAINER_DECISION_SOURCES})
+  target_include_directories(chainer_decisions PUBLIC ${CHAINER_ROOT})
+  target_compile_options(chainer_decisions PRIVATE ${ARGN})
+endfunction()

@@ -1,0 +1,3 @@
+#include "platform/core/InteractiveMode.h"
+
+bool InteractiveMode = true;
