@@ -8,8 +8,11 @@
 #include "checker/PeekKey.h"
 #include "checker/SearchTypeNames.h"
 #include "config/ParseInteger.h"
+#include "download/UrlParts.h"
+#include "platform/core/AsciiCase.h"
 #include "platform/core/DecimalText.h"
 #include "prereq/VersionNumber.h"
+#include "sys/Path.h"
 
 namespace {
 
@@ -19,16 +22,6 @@ WString JoinNames(const std::vector<WString>& names) {
     WString text;
     for (const WString& name : names) text += (text.empty() ? L"" : L", ") + name;
     return text;
-}
-
-bool StartsWithIgnoringCase(const WString& text, const wchar_t* lowerPrefix) {
-    for (std::size_t i = 0; lowerPrefix[i] != L'\0'; ++i) {
-        if (i >= text.size()) return false;
-        wchar_t c = text[i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != lowerPrefix[i]) return false;
-    }
-    return true;
 }
 
 class Collector {
@@ -76,17 +69,6 @@ void CheckEncoding(const ConfigFile& file, Collector& out) {
         out.Add("odd-byte-count", L"", L"", 0,
                 L"the file has an odd number of bytes (" + Number(file.byteCount) +
                     L"); the chainer drops the last byte");
-}
-
-// A value like scheme://user:password@host carries a secret into the setup package.
-bool HasPassword(const WString& value) {
-    const std::size_t scheme = value.find(L"://");
-    if (scheme == WString::npos) return false;
-    const std::size_t start = scheme + 3;
-    const std::size_t authorityEnd = value.find_first_of(L"/?#", start);
-    const WString authority = value.substr(start, authorityEnd == WString::npos ? WString::npos : authorityEnd - start);
-    const std::size_t at = authority.rfind(L'@');
-    return at != WString::npos && authority.substr(0, at).find(L':') != WString::npos;
 }
 
 std::size_t LineOf(const IniDocument& document, const WString& sectionName, const WString& key) {
@@ -239,11 +221,11 @@ void CheckDownloads(const IniDocument& document, const CheckReport& report, Coll
         CheckDigest(section, name, L"MD5", 32, "md5-format", out);
         CheckDigest(section, name, L"SHA256", 64, "sha256-format", out);
         if (record.LocationKind != location_kind::Url || !record.MD5.empty() || !record.SHA256.empty()) continue;
-        if (StartsWithIgnoringCase(record.Location, L"http://") || StartsWithIgnoringCase(record.Location, L"ftp://"))
+        if (IsUnauthenticatedUrl(record.Location))
             out.Add("url-without-md5", name, L"Url", prereq.locationLine,
                     L"a plain HTTP or FTP download without MD5 or SHA256: the chainer refuses to run a file fetched "
                     L"this way");
-        else if (StartsWithIgnoringCase(record.Location, L"https://"))
+        else if (StartsWithNoCase(record.Location, L"https://"))
             out.Note("https-without-digest", name, L"Url", prereq.locationLine,
                      L"an HTTPS download without MD5 or SHA256: the chainer accepts the file unverified");
     }
@@ -298,10 +280,6 @@ void CheckSearches(const IniDocument& document, const CheckReport& report, Colle
     }
 }
 
-bool IsAbsolutePathText(const WString& path) {
-    return path.size() > 1 && (path[1] == L':' || path.starts_with(L"\\\\"));
-}
-
 void CheckSetupFiles(const CheckReport& report, Collector& out) {
     bool extractionFolderSet = false;
     for (const ReportedValue& value : report.generalOptions)
@@ -309,7 +287,7 @@ void CheckSetupFiles(const CheckReport& report, Collector& out) {
     if (extractionFolderSet) return;
     for (const ReportedPrerequisite& prereq : report.prerequisites) {
         const Prerequisite& record = prereq.record;
-        if (record.LocationKind != location_kind::SetupFile || IsAbsolutePathText(record.Location)) continue;
+        if (record.LocationKind != location_kind::SetupFile || IsAbsolutePath(record.Location)) continue;
         out.Add("setup-file-folder", L"App" + DecimalText(prereq.number), L"SetupFile", prereq.locationLine,
                 L"no ExtractionFolder in [GeneralOptions]: the chainer looks for this file in the temporary folder "
                 L"(below DefaultProdCode when that is set), not beside itself");
@@ -337,7 +315,7 @@ void CheckChainerSection(const IniDocument& document, Collector& out) {
     }
     if (const IniPair* files = PeekKey(*section, L"CleanupFiles")) {
         for (const WString& item : SplitCleanupFiles(files->value)) {
-            if (!IsAbsolutePathText(item))
+            if (!IsAbsolutePath(item))
                 out.Add("cleanup-file-relative", section->name, L"CleanupFiles", files->line,
                         L"\"" + item + L"\" is not a full path (a drive letter and colon, or two backslashes): it "
                         L"is never deleted");

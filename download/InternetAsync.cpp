@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "download/DownloadCodes.h"
-#include "download/UrlParts.h"
+#include "platform/core/AsciiCase.h"
 #include "ui/ProgressSink.h"
 
 namespace {
@@ -321,7 +321,6 @@ void InternetAsync::WatchForDowngrade(bool secure) {
 }
 
 bool InternetAsync::RedirectedToHttp() const { return state_->redirectedToHttp.load(); }
-bool InternetAsync::ConnectionClosed() const { return state_->connectionClosed.load(); }
 const WString& InternetAsync::lastResponseText() const { return state_->lastResponseText; }
 bool InternetAsync::CompletedSynchronously() const { return state_->completedAtOnce; }
 void InternetAsync::FetchLastResponseText() { state_->FetchLastResponseText(); }

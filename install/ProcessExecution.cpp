@@ -79,11 +79,9 @@ bool ShellOpenAndWait(const WString& file, const WString& parameters, const WStr
 ShellLaunchRequest BuildShellLaunchRequest(const WString& file, const WString& parameters, bool elevated,
                                            const WString& windowsFolder) {
     ShellLaunchRequest request{file, parameters, elevated ? L"runas" : L"open"};
-    WString extension = file.size() >= 4 ? file.substr(file.size() - 4) : file;
-    for (wchar_t& c : extension) c = static_cast<wchar_t>(towlower(c));
     // Elevation of a batch file goes through the command interpreter, which needs the file
     // quoted and the whole command quoted once more.
-    if (elevated && (extension == L".bat" || extension == L".cmd")) {
+    if (elevated && (HasExtension(file, L"bat") || HasExtension(file, L"cmd"))) {
         request.file = windowsFolder + L"\\System32\\cmd.exe";
         request.parameters = L"/C \"\"" + file + L"\" " + parameters + L"\"";
     }

@@ -17,8 +17,7 @@ int PackageExtractor::Open(const WString& packagePath) {
 
 PackageExtractor::Location PackageExtractor::LocateFile(const WString& name) const {
     Location location;
-    bool absolute = name.size() > 1 && ((name[0] == L'\\' && name[1] == L'\\') || name[1] == L':');
-    if (absolute) {
+    if (IsAbsolutePath(name)) {
         location.path = name;
         return location;
     }

@@ -23,19 +23,6 @@ using ShellItemList = UniqueHandle<ShellItemListTraits>;
 
 using SHGetSpecialFolderPathWFn = BOOL(WINAPI*)(HWND, LPWSTR, int, BOOL);
 
-// Text from the last "." of the file name on; empty when the name has none.
-size_t ExtensionStart(const WString& path) {
-    size_t dot = path.rfind(L'.');
-    size_t slash = path.rfind(L'\\');
-    if (dot == WString::npos || (slash != WString::npos && dot < slash)) return WString::npos;
-    return dot;
-}
-
-WString WithoutExtension(const WString& path) {
-    size_t dot = ExtensionStart(path);
-    return dot == WString::npos ? path : path.substr(0, dot);
-}
-
 WString TempFileNameIn(const WString& folder, const WString& prefix) {
     wchar_t name[MAX_PATH];
     if (!::GetTempFileNameW(folder.c_str(), prefix.c_str(), 0, name)) return WString();
@@ -111,8 +98,7 @@ WString MakeTempScriptPath() {
 
 uint32_t GetFileInfo(const WString& path, FileInfo* info) {
     if (path.empty()) return ERROR_INVALID_PARAMETER;
-    bool absolute = path.size() > 1 && (path[1] == L':' || path.compare(0, 2, L"\\\\") == 0);
-    if (!absolute) return ERROR_PATH_NOT_FOUND;
+    if (!IsAbsolutePath(path)) return ERROR_PATH_NOT_FOUND;
     WIN32_FIND_DATAW data;
     FindHandle find(::FindFirstFileW(path.c_str(), &data));
     if (!find) return ::GetLastError();

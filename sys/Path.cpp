@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/core/AsciiCase.h"
+
 namespace {
 
 constexpr size_t kExtendedThreshold = 248;
@@ -12,9 +14,11 @@ constexpr std::wstring_view kExtendedUnc = L"\\\\?\\UNC\\";
 
 bool StartsWith(const WString& text, std::wstring_view prefix) { return std::wstring_view(text).starts_with(prefix); }
 
+}  // namespace
+
 bool IsDrivePath(const WString& path) { return path.size() > 1 && path[1] == L':'; }
 
-}  // namespace
+bool IsAbsolutePath(const WString& path) { return IsDrivePath(path) || StartsWith(path, L"\\\\"); }
 
 bool HasExtendedPrefix(const WString& path) { return StartsWith(path, kExtended); }
 
@@ -64,13 +68,14 @@ WString FileNameOf(const WString& path) {
 bool HasExtension(const WString& path, std::wstring_view lowerCaseExtension) {
     const WString fileName = FileNameOf(path);
     const size_t dot = fileName.rfind(L'.');
-    if (dot == WString::npos || fileName.size() - dot - 1 != lowerCaseExtension.size()) return false;
-    for (size_t i = 0; i < lowerCaseExtension.size(); ++i) {
-        wchar_t c = fileName[dot + 1 + i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != lowerCaseExtension[i]) return false;
-    }
-    return true;
+    return dot != WString::npos && EqualsNoCase(std::wstring_view(fileName).substr(dot + 1), lowerCaseExtension);
+}
+
+WString WithoutExtension(const WString& path) {
+    const size_t dot = path.rfind(L'.');
+    const size_t slash = path.rfind(L'\\');
+    if (dot == WString::npos || (slash != WString::npos && dot < slash)) return path;
+    return path.substr(0, dot);
 }
 
 void ReplaceSlashesWithBackslashes(WString& text) {

@@ -12,6 +12,10 @@ WString FromExtendedPath(const WString& path);
 // Runs of backslashes made one, except the two that open a UNC path.
 WString CollapseRepeatedBackslashes(const WString& text);
 bool HasExtendedPrefix(const WString& path);
+// The second character is a colon: "C:\x", also the drive-relative "C:x".
+bool IsDrivePath(const WString& path);
+// A drive path or one that starts with two backslashes; anything else is taken as relative.
+bool IsAbsolutePath(const WString& path);
 bool IsUncPath(const WString& path);
 void EnsureTrailingBackslash(WString& text);
 // Text before the last "\" or "/" (without it); empty when there is none.
@@ -20,6 +24,9 @@ WString FolderOf(const WString& path);
 WString FileNameOf(const WString& path);
 // The file name ends in "." and exactly this extension (given in lower case), ignoring case.
 bool HasExtension(const WString& path, std::wstring_view lowerCaseExtension);
+// The path without the last "." of its file name and what follows; the whole path when the
+// name has none. Only "\" ends a folder here.
+WString WithoutExtension(const WString& path);
 // For paths taken from "file://" addresses.
 void ReplaceSlashesWithBackslashes(WString& text);
 // The first component is the root: "C:" or "\\server", with any extended prefix kept on it.

@@ -159,6 +159,41 @@ TEST(Path, SmallTextHelpers) {
     EXPECT_FALSE(HasExtendedPrefix(L"\\\\server\\"));
 }
 
+TEST(Path, AbsolutePathsHaveADriveOrTwoBackslashes) {
+    const struct {
+        const wchar_t* path;
+        bool absolute;
+    } cases[] = {
+        {L"C:\\x", true},   {L"\\\\server\\share\\x", true}, {L"\\\\?\\C:\\x", true}, {L"\\x", false},
+        {L"x\\C:", false}, {L"/x", false},                   {L"C", false},         {L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.path));
+        EXPECT_EQ(IsAbsolutePath(c.path), c.absolute);
+    }
+}
+
+TEST(Path, ExtensionsAreTheFileNamesOwn) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* withoutExtension;
+        bool isMsi;
+    } cases[] = {
+        {L"C:\\pkg\\setup.exe", L"C:\\pkg\\setup", false},
+        {L"C:\\pkg\\setup.x.MSI", L"C:\\pkg\\setup.x", true},
+        {L"C:\\my.msi\\setup", L"C:\\my.msi\\setup", false},
+        {L"C:\\pkg\\setup.msix", L"C:\\pkg\\setup", false},
+        {L".msi", L"", true},
+        {L"setup", L"setup", false},
+        {L"", L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.path));
+        EXPECT_EQ(WithoutExtension(c.path), c.withoutExtension);
+        EXPECT_EQ(HasExtension(c.path, L"msi"), c.isMsi);
+    }
+}
+
 // A plain path gets "/" turned into "\" by Windows; the extended form takes it literally and
 // fails. So a text naming existing folder "a\b" as "a/b" tells which form reached Windows.
 TEST(Path, RemoveFolderLongAddsThePrefixFrom260Characters) {
