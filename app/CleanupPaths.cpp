@@ -65,7 +65,7 @@ bool HasRelativeComponent(const WString& path) {
     return false;
 }
 
-bool IsInsideFolder(const WString& path, const WString& folder) {
+bool IsInsideFolderMatchingCase(const WString& path, const WString& folder) {
     const WString inner = CanonicalPathText(path);
     const WString outer = CanonicalPathText(folder);
     if (outer.empty() || HasRelativeComponent(inner) || HasRelativeComponent(outer)) return false;
@@ -87,7 +87,7 @@ bool IsVolumeRoot(const WString& folder) {
 }
 
 bool MayDeleteListedFile(const WString& path, const WString& cleanupRoot) {
-    return cleanupRoot.empty() || IsInsideFolder(path, cleanupRoot);
+    return cleanupRoot.empty() || IsInsideFolderMatchingCase(path, cleanupRoot);
 }
 
 WString FolderRemovalStop(const WString& cleanupRoot) {
@@ -97,7 +97,7 @@ WString FolderRemovalStop(const WString& cleanupRoot) {
 
 std::vector<WString> FoldersBelowRoot(const WString& path, const WString& cleanupRoot) {
     std::vector<WString> folders;
-    if (cleanupRoot.empty() || !IsInsideFolder(path, cleanupRoot)) return folders;
+    if (cleanupRoot.empty() || !IsInsideFolderMatchingCase(path, cleanupRoot)) return folders;
     const WString root = CanonicalPathText(cleanupRoot);
     const WString file = CanonicalPathText(path);
     for (size_t slash = file.find(L'\\', root.size() + 1); slash != WString::npos; slash = file.find(L'\\', slash + 1))
@@ -108,7 +108,7 @@ std::vector<WString> FoldersBelowRoot(const WString& path, const WString& cleanu
 std::vector<WString> FoldersUpToRoot(const WString& modulePath, const WString& cleanupRoot) {
     std::vector<WString> folders;
     const WString root = CanonicalPathText(cleanupRoot);
-    if (!cleanupRoot.empty() && !IsInsideFolder(modulePath, cleanupRoot)) return folders;
+    if (!cleanupRoot.empty() && !IsInsideFolderMatchingCase(modulePath, cleanupRoot)) return folders;
     for (WString folder = FolderOf(CanonicalPathText(modulePath)); !folder.empty() && folder != root && !IsVolumeRoot(folder);
          folder = FolderOf(folder))
         folders.push_back(folder);

@@ -43,7 +43,7 @@ WString CreateTempFileAttempt(const WString& folder, const WString& prefix, cons
     return result;
 }
 
-bool IsBelow(const WString& path, const WString& folder) {
+bool IsBelowIgnoringCase(const WString& path, const WString& folder) {
     // Windows paths compare without regard to case; the folder ends where a "\" follows.
     if (path.size() <= folder.size() || path[folder.size()] != L'\\') return false;
     return ::CompareStringOrdinal(path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
@@ -152,7 +152,7 @@ void RemoveFolderAndParents(const WString& folder, const WString& stop) {
     // Without a stop folder nothing is known to be ours to remove.
     if (limit.empty()) return;
     WString current = folder;
-    while (current.size() > limit.size() && IsBelow(current, limit)) {
+    while (current.size() > limit.size() && IsBelowIgnoringCase(current, limit)) {
         WString parent = FolderOf(current);
         if (parent.empty()) break;
         RemoveFolderLong(current);
