@@ -104,7 +104,6 @@ public:
     // whatever the request's flags say). Cleared by WatchForDowngrade.
     void WatchForDowngrade(bool secure);
     bool RedirectedToHttp() const;
-    bool ConnectionClosed() const;
     const WString& lastResponseText() const;
     // WinINet keeps the last server response per thread: after an operation that completed at
     // once, the calling thread has it, not the callback's.

@@ -36,8 +36,6 @@ public:
         digestChecked_ = md5 || sha256;
     }
     const StreamedDigests& streamedDigests() const { return digests_.results(); }
-    // The least number of extra connection attempts (6 unless set).
-    void SetRetryCount(std::int32_t count) { retryCount_ = count; }
 
     // 0, a Windows or WinINet code, or one of the download codes.
     std::uint32_t DownloadUrl(const WString& url, const WString& destination);
