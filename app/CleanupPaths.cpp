@@ -44,11 +44,8 @@ void AddScriptRunPath(std::vector<WString>& paths, const WString& path) {
 }
 
 WString CanonicalPathText(const WString& path) {
-    const bool extended = path.starts_with(L"\\\\?\\");
-    WString text = path;
-    if (extended) text = path.starts_with(L"\\\\?\\UNC\\") ? L"\\\\" + path.substr(8) : path.substr(4);
-    for (wchar_t& c : text)
-        if (c == L'/') c = L'\\';
+    WString text = FromExtendedPath(path);
+    ReplaceSlashesWithBackslashes(text);
     WString result = CollapseRepeatedBackslashes(text);
     if (result.size() > 2 && result.back() == L'\\') result.pop_back();
     return result;

@@ -13,7 +13,6 @@ constexpr bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
-// "HTTP://x" starts with "http://".
 constexpr bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
