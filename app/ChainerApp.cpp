@@ -78,12 +78,9 @@ int ChainerApp::Run() {
     modulePath_ = ModulePath();
     moduleFolder_ = FolderOf(modulePath_);
 
-    WString baseName = FileNameOf(modulePath_);
-    size_t dot = baseName.rfind(L'.');
-    if (dot != WString::npos) baseName.resize(dot);
     iniPath_ = moduleFolder_;
     EnsureTrailingBackslash(iniPath_);
-    iniPath_ += baseName + L".ini";
+    iniPath_ += WithoutExtension(FileNameOf(modulePath_)) + L".ini";
 
     WIN32_FIND_DATAW found;
     FindHandle find(::FindFirstFileW(ToExtendedPath(iniPath_).c_str(), &found));

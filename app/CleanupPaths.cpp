@@ -44,11 +44,8 @@ void AddScriptRunPath(std::vector<WString>& paths, const WString& path) {
 }
 
 WString CanonicalPathText(const WString& path) {
-    const bool extended = path.starts_with(L"\\\\?\\");
-    WString text = path;
-    if (extended) text = path.starts_with(L"\\\\?\\UNC\\") ? L"\\\\" + path.substr(8) : path.substr(4);
-    for (wchar_t& c : text)
-        if (c == L'/') c = L'\\';
+    WString text = FromExtendedPath(path);
+    ReplaceSlashesWithBackslashes(text);
     WString result = CollapseRepeatedBackslashes(text);
     if (result.size() > 2 && result.back() == L'\\') result.pop_back();
     return result;
@@ -65,7 +62,7 @@ bool HasRelativeComponent(const WString& path) {
     return false;
 }
 
-bool IsInsideFolder(const WString& path, const WString& folder) {
+bool IsInsideFolderMatchingCase(const WString& path, const WString& folder) {
     const WString inner = CanonicalPathText(path);
     const WString outer = CanonicalPathText(folder);
     if (outer.empty() || HasRelativeComponent(inner) || HasRelativeComponent(outer)) return false;
@@ -87,7 +84,7 @@ bool IsVolumeRoot(const WString& folder) {
 }
 
 bool MayDeleteListedFile(const WString& path, const WString& cleanupRoot) {
-    return cleanupRoot.empty() || IsInsideFolder(path, cleanupRoot);
+    return cleanupRoot.empty() || IsInsideFolderMatchingCase(path, cleanupRoot);
 }
 
 WString FolderRemovalStop(const WString& cleanupRoot) {
@@ -97,7 +94,7 @@ WString FolderRemovalStop(const WString& cleanupRoot) {
 
 std::vector<WString> FoldersBelowRoot(const WString& path, const WString& cleanupRoot) {
     std::vector<WString> folders;
-    if (cleanupRoot.empty() || !IsInsideFolder(path, cleanupRoot)) return folders;
+    if (cleanupRoot.empty() || !IsInsideFolderMatchingCase(path, cleanupRoot)) return folders;
     const WString root = CanonicalPathText(cleanupRoot);
     const WString file = CanonicalPathText(path);
     for (size_t slash = file.find(L'\\', root.size() + 1); slash != WString::npos; slash = file.find(L'\\', slash + 1))
@@ -108,7 +105,7 @@ std::vector<WString> FoldersBelowRoot(const WString& path, const WString& cleanu
 std::vector<WString> FoldersUpToRoot(const WString& modulePath, const WString& cleanupRoot) {
     std::vector<WString> folders;
     const WString root = CanonicalPathText(cleanupRoot);
-    if (!cleanupRoot.empty() && !IsInsideFolder(modulePath, cleanupRoot)) return folders;
+    if (!cleanupRoot.empty() && !IsInsideFolderMatchingCase(modulePath, cleanupRoot)) return folders;
     for (WString folder = FolderOf(CanonicalPathText(modulePath)); !folder.empty() && folder != root && !IsVolumeRoot(folder);
          folder = FolderOf(folder))
         folders.push_back(folder);

@@ -30,7 +30,7 @@ bool HasRelativeComponent(const WString& path);
 // path lies strictly below folder: the canonical folder is a case-sensitive prefix of the
 // canonical path that ends where a "\" follows. An empty folder holds nothing, and neither
 // side may have a relative component.
-bool IsInsideFolder(const WString& path, const WString& folder);
+bool IsInsideFolderMatchingCase(const WString& path, const WString& folder);
 
 // "C:" or "\\server\share" (in any spelling): the top of a volume.
 bool IsVolumeRoot(const WString& folder);

@@ -10,6 +10,8 @@
 #include "checker/SearchTypeNames.h"
 #include "config/GeneralOptions.h"
 #include "config/ParseInteger.h"
+#include "download/UrlParts.h"
+#include "platform/core/AsciiCase.h"
 #include "platform/core/DecimalText.h"
 #include "config/FolderPropertyNames.h"
 #include "prereq/SearchTypes.h"
@@ -24,16 +26,6 @@ WString JoinNames(const std::vector<WString>& names) {
     WString text;
     for (const WString& name : names) text += (text.empty() ? L"" : L", ") + name;
     return text;
-}
-
-bool StartsWithIgnoringCase(const WString& text, const wchar_t* lowerPrefix) {
-    for (std::size_t i = 0; lowerPrefix[i] != L'\0'; ++i) {
-        if (i >= text.size()) return false;
-        wchar_t c = text[i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != lowerPrefix[i]) return false;
-    }
-    return true;
 }
 
 class Collector {
@@ -81,17 +73,6 @@ void CheckEncoding(const ConfigFile& file, Collector& out) {
         out.Add("odd-byte-count", L"", L"", 0,
                 L"the file has an odd number of bytes (" + Number(file.byteCount) +
                     L"); the chainer drops the last byte");
-}
-
-// A value like scheme://user:password@host carries a secret into the setup package.
-bool HasPassword(const WString& value) {
-    const std::size_t scheme = value.find(L"://");
-    if (scheme == WString::npos) return false;
-    const std::size_t start = scheme + 3;
-    const std::size_t authorityEnd = value.find_first_of(L"/?#", start);
-    const WString authority = value.substr(start, authorityEnd == WString::npos ? WString::npos : authorityEnd - start);
-    const std::size_t at = authority.rfind(L'@');
-    return at != WString::npos && authority.substr(0, at).find(L':') != WString::npos;
 }
 
 std::size_t LineOf(const IniSection& section, const WString& key) {
@@ -282,11 +263,11 @@ void CheckDownloads(const IniDocument& document, const CheckReport& report, Coll
         CheckDigest(section, name, L"MD5", 32, "md5-format", out);
         CheckDigest(section, name, L"SHA256", 64, "sha256-format", out);
         if (record.LocationKind != location_kind::Url || !record.MD5.empty() || !record.SHA256.empty()) continue;
-        if (StartsWithIgnoringCase(record.Location, L"http://") || StartsWithIgnoringCase(record.Location, L"ftp://"))
+        if (IsUnauthenticatedUrl(record.Location))
             out.Add("url-without-md5", name, L"Url", prereq.locationLine,
                     L"a plain HTTP or FTP download without MD5 or SHA256: the chainer refuses to run a file fetched "
                     L"this way");
-        else if (StartsWithIgnoringCase(record.Location, L"https://"))
+        else if (StartsWithNoCase(record.Location, L"https://"))
             out.Note("https-without-digest", name, L"Url", prereq.locationLine,
                      L"an HTTPS download without MD5 or SHA256: the chainer accepts the file unverified");
     }
@@ -413,7 +394,7 @@ KeptItem WhyCleanupItemStays(const WString& item, const WString& root) {
         return {"cleanup-file-dots", L"has a \".\" or \"..\" component: with no CleanupFolders the chainer deletes "
                                      L"the file Windows resolves it to, wherever that lies"};
     }
-    if (IsInsideFolder(item, root)) return {};
+    if (IsInsideFolderMatchingCase(item, root)) return {};
     if (HasRelativeComponent(item))
         return {"cleanup-file-dots", L"has a \".\" or \"..\" component: the chainer takes nothing written so as "
                                      L"lying below CleanupFolders, so it never deletes this file"};

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/core/AsciiCase.h"
 
 namespace {
 
-wchar_t Lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
 WString LowerText(const WString& text) {
     WString lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
+    std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
     return lower;
 }
 

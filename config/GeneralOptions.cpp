@@ -1,23 +1,13 @@
 #include "config/GeneralOptions.h"
 
 #include "config/IniValues.h"
+#include "platform/core/AsciiCase.h"
 #include "sys/Path.h"
 
 namespace {
 
-bool EqualsIgnoringCase(const WString& text, const wchar_t* lowerAscii) {
-    size_t i = 0;
-    for (; lowerAscii[i] != L'\0'; ++i) {
-        if (i == text.size()) return false;
-        wchar_t c = text[i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != lowerAscii[i]) return false;
-    }
-    return i == text.size();
-}
-
 void ReadBoolean(const IniSection& section, const wchar_t* key, bool& field) {
-    if (const IniPair* pair = section.FindKey(key)) field = EqualsIgnoringCase(pair->value, L"true");
+    if (const IniPair* pair = section.FindKey(key)) field = EqualsNoCase(pair->value, L"true");
 }
 
 std::int32_t KeepFilesFromText(const WString& text) {

@@ -1,6 +1,7 @@
 #include "download/DownloadLocation.h"
 
 #include "download/UrlParts.h"
+#include "platform/core/AsciiCase.h"
 #include "sys/Path.h"
 
 namespace {
@@ -29,8 +30,7 @@ WString FileUrlPath(const WString& address) {
     if (threeSlashes || !IsFileUrl(url)) return path;
     // "file://server/share/x" names a share; left as "server\share\x" it would be taken
     // relative to the current folder.
-    bool drivePath = path.size() > 1 && path[1] == L':';
-    if (!drivePath && !path.starts_with(L"\\\\")) path = L"\\\\" + path;
+    if (!IsDrivePath(path) && !path.starts_with(L"\\\\")) path = L"\\\\" + path;
     return path;
 }
 

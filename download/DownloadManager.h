@@ -66,11 +66,8 @@ public:
     void ReleaseHold(std::size_t prerequisiteIndex);
     void ReleaseHolds() { holds_.clear(); }
 
-    const WString& downloadFolder() const { return downloadFolder_; }
     const std::vector<DownloadItem>& items() const { return items_; }
     std::uint32_t lastResult() const { return lastResult_; }
-    const std::vector<WString>& filesToDelete() const { return filesToDelete_; }
-    const std::vector<WString>& createdFolders() const { return createdFolders_; }
 
 private:
     struct HeldFile {

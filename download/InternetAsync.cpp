@@ -7,6 +7,7 @@
 #include "download/DownloadCodes.h"
 #include "download/ProgressSink.h"
 #include "download/UrlParts.h"
+#include "platform/core/AsciiCase.h"
 
 namespace {
 
@@ -398,6 +399,5 @@ void InternetAsync::WatchForDowngrade(bool secure) {
 
 bool InternetAsync::RedirectedToHttp() const { return state_->redirectedToHttp.load(); }
 bool InternetAsync::RedirectRefused() const { return state_->redirectRefused.load(); }
-bool InternetAsync::ConnectionClosed() const { return state_->connectionClosed.load(); }
 const WString& InternetAsync::lastResponseText() const { return state_->lastResponseText; }
 bool InternetAsync::CompletedSynchronously() const { return state_->completedAtOnce; }

@@ -133,7 +133,6 @@ public:
     // The current send was redirected to an address with a user name in it, which is never
     // followed (the send is given up with it).
     bool RedirectRefused() const;
-    bool ConnectionClosed() const;
     const WString& lastResponseText() const;
     // The last operation completed within its call, not through a notice.
     bool CompletedSynchronously() const;

@@ -15,10 +15,6 @@ namespace {
 
 constexpr const wchar_t* kUserAgent = L"Vandrel";
 
-bool IsAbsolute(const WString& path) {
-    return path.size() >= 2 && ((path[0] == L'\\' && path[1] == L'\\') || path[1] == L':');
-}
-
 // Failures of one address that the next address (or the same one again) may not have.
 bool IsConnectionFailure(std::uint32_t code) {
     return code == inet_error::NameNotResolved || code == inet_error::CannotConnect;
@@ -95,7 +91,7 @@ void TransferEngine::CloseRequest() {
 }
 
 std::uint32_t TransferEngine::Transfer() {
-    if (!IsAbsolute(destinationPath_)) return Fail(nullptr, download_code::RelativeDestination);
+    if (!IsFullPath(destinationPath_)) return Fail(nullptr, download_code::RelativeDestination);
     const WString fileName = FileNameOf(destinationPath_);
     // "dl\.part" would be written and then launched by no name.
     if (fileName.empty()) return Fail(nullptr, download_code::NoFileName);

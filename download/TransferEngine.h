@@ -38,8 +38,6 @@ public:
     // vouches for may then be continued.
     void SetDigestChecked(bool checked) { digestChecked_ = checked; }
     const StreamedDigests& streamedDigests() const { return digests_.results(); }
-    // The least number of extra connection attempts (6 unless set).
-    void SetRetryCount(std::int32_t count) { retryCount_ = count; }
 
     // 0, a Windows or WinINet code, or one of the download codes.
     std::uint32_t DownloadUrl(const WString& url, const WString& destination);

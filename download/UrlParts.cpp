@@ -1,7 +1,6 @@
 #include "download/UrlParts.h"
 
-#include <cwctype>
-
+#include "platform/core/AsciiCase.h"
 #include "sys/Path.h"
 
 namespace {
@@ -16,12 +15,6 @@ int HexValue(wchar_t c) {
 bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 }  // namespace
-
-bool StartsWithNoCase(const WString& text, const wchar_t* prefix) {
-    for (size_t i = 0; prefix[i]; ++i)
-        if (i >= text.size() || std::towlower(text[i]) != std::towlower(prefix[i])) return false;
-    return true;
-}
 
 WString PercentDecode(const WString& text) {
     WString decoded;
@@ -59,6 +52,12 @@ bool FindUserInfo(const WString& url, size_t& authority, size_t& at) {
 }
 
 }  // namespace
+
+bool HasPassword(const WString& url) {
+    size_t authority = 0;
+    size_t at = 0;
+    return FindUserInfo(url, authority, at) && url.find(L':', authority) < at;
+}
 
 WString WithoutUserInfo(const WString& url) {
     size_t authority = 0;

@@ -25,9 +25,6 @@ struct UrlParts {
     WString ObjectName() const { return path + extra; }
 };
 
-// Whether text begins with prefix, letters compared without regard to case ("HTTP://", "File:").
-bool StartsWithNoCase(const WString& text, const wchar_t* prefix);
-
 // "%" and two hexadecimal digits become the character of that byte value (no UTF-8
 // decoding); any other "%" stays as written.
 WString PercentDecode(const WString& text);
@@ -41,6 +38,8 @@ WString ShareHostOf(const WString& path);
 // ("/C:/dir/x.exe", host "server" with "/share/x.exe"), which is turned into the same.
 WString FileSourcePath(const UrlParts& parts);
 
+// The address carries a password: "scheme://user:secret@host", an empty one too ("user:@host").
+bool HasPassword(const WString& url);
 // The address as it may be shown or logged: a password in it is written as "***".
 WString UrlForDisplay(const WString& url);
 // The address with no user name or password in it: what names and paths are made from.

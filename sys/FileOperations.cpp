@@ -25,19 +25,6 @@ using ShellItemList = UniqueHandle<ShellItemListTraits>;
 
 using SHGetSpecialFolderPathWFn = BOOL(WINAPI*)(HWND, LPWSTR, int, BOOL);
 
-// Text from the last "." of the file name on; empty when the name has none.
-size_t ExtensionStart(const WString& path) {
-    size_t dot = path.rfind(L'.');
-    size_t slash = path.rfind(L'\\');
-    if (dot == WString::npos || (slash != WString::npos && dot < slash)) return WString::npos;
-    return dot;
-}
-
-WString WithoutExtension(const WString& path) {
-    size_t dot = ExtensionStart(path);
-    return dot == WString::npos ? path : path.substr(0, dot);
-}
-
 WString TempFileNameIn(const WString& folder, const WString& prefix) {
     wchar_t name[MAX_PATH];
     if (!::GetTempFileNameW(folder.c_str(), prefix.c_str(), 0, name)) return WString();
@@ -102,7 +89,7 @@ bool SetAttributes(HANDLE file, DWORD attributes) {
     return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
-bool IsBelow(const WString& path, const WString& folder) {
+bool IsBelowIgnoringCase(const WString& path, const WString& folder) {
     // Windows paths compare without regard to case; the folder ends where a "\" follows.
     if (path.size() <= folder.size() || path[folder.size()] != L'\\') return false;
     return ::CompareStringOrdinal(path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
@@ -212,7 +199,7 @@ void RemoveFolderAndParents(const WString& folder, const WString& stop) {
     if (limit.empty()) return;
     // An extended folder is removed by its own text but compared without its prefix.
     WString current = folder;
-    while (IsBelow(FromExtendedPath(current), limit)) {
+    while (IsBelowIgnoringCase(FromExtendedPath(current), limit)) {
         WString parent = FolderOf(current);
         if (parent.empty()) break;
         RemoveFolderLong(current);

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/core/AsciiCase.h"
+
 namespace {
 
 constexpr size_t kExtendedThreshold = 248;
@@ -12,11 +14,11 @@ constexpr std::wstring_view kExtendedUnc = L"\\\\?\\UNC\\";
 
 bool StartsWith(const WString& text, std::wstring_view prefix) { return std::wstring_view(text).starts_with(prefix); }
 
-bool IsDrivePath(const WString& path) { return path.size() > 1 && path[1] == L':'; }
-
 bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 }  // namespace
+
+bool IsDrivePath(const WString& path) { return path.size() > 1 && path[1] == L':'; }
 
 bool HasExtendedPrefix(const WString& path) { return StartsWith(path, kExtended); }
 
@@ -33,7 +35,7 @@ bool IsFullPath(const WString& path) {
     return path.size() > 2 && IsDriveLetter(path[0]) && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
 }
 
-bool NamesDriveOrNetwork(const WString& name) { return name.size() > 1 && (StartsWith(name, L"\\\\") || name[1] == L':'); }
+bool NamesDriveOrNetwork(const WString& name) { return IsDrivePath(name) || StartsWith(name, L"\\\\"); }
 
 bool IsUncPath(const WString& path) {
     // The shell's rule: two leading backslashes, but not the extended-length form of a drive path.
@@ -92,13 +94,14 @@ WString FileNameOf(const WString& path) {
 bool HasExtension(const WString& path, std::wstring_view lowerCaseExtension) {
     const WString fileName = FileNameOf(path);
     const size_t dot = fileName.rfind(L'.');
-    if (dot == WString::npos || fileName.size() - dot - 1 != lowerCaseExtension.size()) return false;
-    for (size_t i = 0; i < lowerCaseExtension.size(); ++i) {
-        wchar_t c = fileName[dot + 1 + i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != lowerCaseExtension[i]) return false;
-    }
-    return true;
+    return dot != WString::npos && EqualsNoCase(std::wstring_view(fileName).substr(dot + 1), lowerCaseExtension);
+}
+
+WString WithoutExtension(const WString& path) {
+    const size_t dot = path.rfind(L'.');
+    const size_t slash = path.rfind(L'\\');
+    if (dot == WString::npos || (slash != WString::npos && dot < slash)) return path;
+    return path.substr(0, dot);
 }
 
 void ReplaceSlashesWithBackslashes(WString& text) {

@@ -22,6 +22,8 @@ bool IsFullPath(const WString& path);
 // The rule by which a configured file name is taken as written rather than looked up in a
 // folder: two leading backslashes, or ":" as the second character (drive-relative names too).
 bool NamesDriveOrNetwork(const WString& name);
+// The second character is a colon: "C:\\x", also the drive-relative "C:x".
+bool IsDrivePath(const WString& path);
 bool IsUncPath(const WString& path);
 void EnsureTrailingBackslash(WString& text);
 // The last component names a device of Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$,
@@ -33,6 +35,9 @@ WString FolderOf(const WString& path);
 WString FileNameOf(const WString& path);
 // The file name ends in "." and exactly this extension (given in lower case), ignoring case.
 bool HasExtension(const WString& path, std::wstring_view lowerCaseExtension);
+// The path without the last "." of its file name and what follows; the whole path when the
+// name has none. Only "\" ends a folder here.
+WString WithoutExtension(const WString& path);
 // For paths taken from "file://" addresses.
 void ReplaceSlashesWithBackslashes(WString& text);
 // The first component is the root: "C:" or "\\server", with any extended prefix kept on it.

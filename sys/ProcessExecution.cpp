@@ -22,6 +22,14 @@ SHELLEXECUTEINFOW MakeShellInfo() {
     return info;
 }
 
+// 0 when the exit code cannot be read.
+DWORD WaitForExitCode(HANDLE process) {
+    ::WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process, &code);
+    return code;
+}
+
 WString WindowsFolder() {
     wchar_t buffer[MAX_PATH];
     UINT length = ::GetWindowsDirectoryW(buffer, MAX_PATH);
@@ -44,9 +52,7 @@ bool RunProcessAndWait(const WString& application, const WString& commandLine, D
     }
     KernelHandle processHandle(process.hProcess);
     KernelHandle threadHandle(process.hThread);
-    ::WaitForSingleObject(processHandle.get(), INFINITE);
-    DWORD code = 0;
-    ::GetExitCodeProcess(processHandle.get(), &code);
+    const DWORD code = WaitForExitCode(processHandle.get());
     if (exitCode) *exitCode = code;
     return true;
 }
@@ -68,9 +74,7 @@ bool ShellOpenAndWait(const WString& file, const WString& parameters, const WStr
     // No handle: the file went to a program that was already running.
     if (info.hProcess) {
         KernelHandle process(info.hProcess);
-        ::WaitForSingleObject(process.get(), INFINITE);
-        DWORD code = 0;
-        ::GetExitCodeProcess(process.get(), &code);
+        const DWORD code = WaitForExitCode(process.get());
         if (exitCode) *exitCode = code;
     }
     return true;
@@ -79,11 +83,9 @@ bool ShellOpenAndWait(const WString& file, const WString& parameters, const WStr
 ShellLaunchRequest BuildShellLaunchRequest(const WString& file, const WString& parameters, bool elevated,
                                            const WString& windowsFolder) {
     ShellLaunchRequest request{file, parameters, elevated ? L"runas" : L"open"};
-    WString extension = file.size() >= 4 ? file.substr(file.size() - 4) : file;
-    for (wchar_t& c : extension) c = static_cast<wchar_t>(towlower(c));
     // Elevation of a batch file goes through the command interpreter, which needs the file
     // quoted and the whole command quoted once more.
-    if (elevated && (extension == L".bat" || extension == L".cmd")) {
+    if (elevated && (HasExtension(file, L"bat") || HasExtension(file, L"cmd"))) {
         request.file = windowsFolder + L"\\System32\\cmd.exe";
         request.parameters = L"/C \"\"" + file + L"\" " + parameters + L"\"";
     }

@@ -1,16 +1,8 @@
 #include "sys/RegistryPath.h"
 
+#include "platform/core/AsciiCase.h"
+
 namespace {
-
-wchar_t ToUpperAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
-
-// Root names are plain ASCII, so a locale-free comparison is enough.
-bool EqualsIgnoringCase(const WString& text, const wchar_t* name) {
-    size_t i = 0;
-    for (; i < text.size() && name[i] != L'\0'; ++i)
-        if (ToUpperAscii(text[i]) != name[i]) return false;
-    return i == text.size() && name[i] == L'\0';
-}
 
 struct RootName {
     const wchar_t* shortName;
@@ -28,7 +20,7 @@ HKEY RegistryRootKey(const WString& rootName) {
         {L"HKCC", L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
     };
     for (const RootName& root : kRoots)
-        if (EqualsIgnoringCase(rootName, root.shortName) || EqualsIgnoringCase(rootName, root.longName)) return root.key;
+        if (EqualsNoCase(rootName, root.shortName) || EqualsNoCase(rootName, root.longName)) return root.key;
     return HKEY_USERS;
 }
 

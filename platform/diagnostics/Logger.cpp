@@ -16,12 +16,7 @@ constexpr wchar_t kByteOrderMark[] = L"\xFEFF";
 // The candidate in the all-users data folder, which every user may write to.
 constexpr int kSharedCandidate = 0;
 
-WString WithLogExtension(const WString& path) {
-    size_t dot = path.rfind(L'.');
-    size_t slash = path.rfind(L'\\');
-    if (dot == WString::npos || (slash != WString::npos && dot < slash)) return path + L".LOG";
-    return path.substr(0, dot + 1) + L"LOG";
-}
+WString WithLogExtension(const WString& path) { return WithoutExtension(path) + L".LOG"; }
 
 // No security of its own: a log folder inherits the rules of the folder it is made in, so
 // that no other user is given the right to replace or link the files in it.

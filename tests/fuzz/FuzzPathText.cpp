@@ -30,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EnsureTrailingBackslash(withBackslash);
     FUZZ_CHECK(path.empty() ? withBackslash.empty() : withBackslash.back() == L'\\');
     HasExtension(path, L"msi");
+    // Only the last "." of the file name and what follows it go.
+    const WString stem = WithoutExtension(path);
+    FUZZ_CHECK(path.compare(0, stem.size(), stem) == 0);
+    if (stem.size() < path.size())
+        FUZZ_CHECK(path[stem.size()] == L'.' && path.find_first_of(L".\\", stem.size() + 1) == WString::npos);
+    (void)IsFullPath(path);
+    (void)NamesDriveOrNetwork(path);
     WString slashes = path;
     ReplaceSlashesWithBackslashes(slashes);
     FUZZ_CHECK(slashes.size() == path.size() && slashes.find(L'/') == WString::npos);

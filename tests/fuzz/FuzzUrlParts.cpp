@@ -1,5 +1,5 @@
-// The text side of download addresses: percent decoding of credentials, the address as it may be
-// shown, the share host of a path and the Windows path of a file URL. Fields: a URL, a host, a path.
+// The text side of download addresses: percent decoding of credentials, passwords and the address
+// as it may be shown, the share host of a path and the Windows path of a file URL. Fields: a URL, a host, a path.
 #include "download/UrlParts.h"
 #include "tests/fuzz/FuzzInput.h"
 
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(shown.size() <= url.size() + 3);
     if (url.find(L'@') == WString::npos) FUZZ_CHECK(shown == url);
     FUZZ_CHECK(UrlForDisplay(shown) == shown);
+    if (!HasPassword(url)) FUZZ_CHECK(shown == url);
 
     const WString host = ShareHostOf(parts.path);
     if (!host.empty()) FUZZ_CHECK(parts.path.compare(0, host.size() + 2, L"\\\\" + host) == 0);

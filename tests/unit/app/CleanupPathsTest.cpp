@@ -85,7 +85,7 @@ TEST(CleanupPaths, InsideAFolderMeansBelowItOnAComponentBoundary) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.path) + " in " + Narrow(c.folder));
-        EXPECT_EQ(IsInsideFolder(c.path, c.folder), c.inside);
+        EXPECT_EQ(IsInsideFolderMatchingCase(c.path, c.folder), c.inside);
     }
 }
 

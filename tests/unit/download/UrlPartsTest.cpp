@@ -92,6 +92,31 @@ TEST(UrlParts, UserInformationIsFoundAndItsPasswordHidden) {
     }
 }
 
+// What the checker warns about: any password, an empty one too, but only in the user
+// information (not in a path or query that holds ":" and "@").
+TEST(UrlParts, PasswordsAreFoundInTheUserInformationOnly) {
+    const struct {
+        const wchar_t* url;
+        bool hasPassword;
+    } cases[] = {
+        {L"http://user:secret@host/f.exe", true},
+        {L"https://user:se@cr:et@host", true},
+        {L"http://user:@host/a", true},
+        {L"http://:pw@host", true},
+        {L"http://user@host:8080/a", false},
+        {L"http://host/a@b:c", false},
+        {L"https://host:8443/x?u=a:b@c", false},
+        {L"http://host#a:b@c", false},
+        {L"no scheme:pw@x", false},
+        {L"http://", false},
+        {L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.url));
+        EXPECT_EQ(HasPassword(c.url), c.hasPassword);
+    }
+}
+
 TEST(UrlParts, OnlyPlainHttpAndFtpAreUnauthenticated) {
     EXPECT_TRUE(IsUnauthenticatedUrl(L"http://h/x"));
     EXPECT_TRUE(IsUnauthenticatedUrl(L"HTTP://h/x"));

@@ -187,6 +187,10 @@ TEST(Path, FullPathsExtendedFormsAndDevices) {
         {L"com0.txt", false, false, false, false},
         {L"auxiliary.ini", false, false, false, false},
         {L"lpt10", false, false, false, false},
+        {L"x\\C:", false, false, false, false},
+        {L"/x", false, false, false, false},
+        {L"C", false, false, false, false},
+        {L"", false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(test::WideToUtf8(c.path));
@@ -194,6 +198,27 @@ TEST(Path, FullPathsExtendedFormsAndDevices) {
         EXPECT_EQ(IsExtendedDriveOrUncPath(c.path), c.extendedDriveOrUnc);
         EXPECT_EQ(NamesDriveOrNetwork(c.path), c.namesDriveOrNetwork);
         EXPECT_EQ(NamesDevice(c.path), c.device);
+    }
+}
+
+TEST(Path, ExtensionsAreTheFileNamesOwn) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* withoutExtension;
+        bool isMsi;
+    } cases[] = {
+        {L"C:\\pkg\\setup.exe", L"C:\\pkg\\setup", false},
+        {L"C:\\pkg\\setup.x.MSI", L"C:\\pkg\\setup.x", true},
+        {L"C:\\my.msi\\setup", L"C:\\my.msi\\setup", false},
+        {L"C:\\pkg\\setup.msix", L"C:\\pkg\\setup", false},
+        {L".msi", L"", true},
+        {L"setup", L"setup", false},
+        {L"", L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.path));
+        EXPECT_EQ(WithoutExtension(c.path), c.withoutExtension);
+        EXPECT_EQ(HasExtension(c.path, L"msi"), c.isMsi);
     }
 }
 
