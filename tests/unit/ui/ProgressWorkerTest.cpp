@@ -114,6 +114,7 @@ TEST_F(ProgressWorkerTest, AnInstallationThatStopsAtAFailureReportsNoDone) {
     RecordingSink sink;
     InstallSession session(config_, extractor_, store_);
     RunPhasesWithSink(session, sink);
-    EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 2", "status Installing Runtime 9", "error 'Runtime' E0000024"}));
+    EXPECT_EQ(sink.events,
+              (std::vector<std::string>{"steps 2", "status Installing Runtime 9", "error 'Runtime' E0000024"}));
     EXPECT_EQ(InstallerRuns(), 1u);
 }
