@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 #include "e2e/PowerShellStandIn.h"
 #include "tests/support/CleanupCommandReader.h"
@@ -47,19 +48,16 @@ void MakeFile(const std::wstring& path, const char* text = "x") {
     test::WriteBytes(path, text);
 }
 
-class CleanupRunTest : public ::testing::Test {
+class CleanupRunTest : public e2e::EndToEndTest {
 protected:
+    CleanupRunTest() : EndToEndTest(kValueKey) {}
     void SetUp() override {
-        ForgetState();
+        EndToEndTest::SetUp();
         copiesBefore_ = e2e::TempScriptCopies();
     }
     void TearDown() override {
         for (const std::wstring& copy : NewCopies()) DeleteFileW(copy.c_str());
-        ForgetState();
-    }
-    static void ForgetState() {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+        EndToEndTest::TearDown();
     }
     std::vector<std::wstring> NewCopies() const {
         std::vector<std::wstring> copies;
@@ -118,7 +116,7 @@ TEST_F(CleanupRunTest, TheSectionRemovesWhatLiesBelowTheRootAndStartsTheScript) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ForgetState();
+        CleanUp();
         PowerShellStandIn powerShell;
         Package package;
         test::TempFolder outside(L"outside");
@@ -347,7 +345,7 @@ TEST_F(CleanupRunTest, ListedFilesGoWhenTheyLieBelowTheRoot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ForgetState();
+        CleanUp();
         PowerShellStandIn powerShell;
         Package package;
         test::TempFolder outside(L"outside");

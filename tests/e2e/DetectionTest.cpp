@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 #include "prereq/OsNames.h"
 #include "prereq/RunningOsFacts.h"
@@ -76,9 +77,10 @@ bool Is64BitSystem() {
     return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
-class DetectionTest : public ::testing::Test {
+class DetectionTest : public e2e::EndToEndTest {
 protected:
     void SetUp() override {
+        EndToEndTest::SetUp();
         ASSERT_EQ(GetSystemDefaultLangID(), 1033) << "the language cases are written for 1033";
 
         // Values the registry searches look at, in a key of this process alone.
@@ -120,7 +122,7 @@ protected:
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kParentKey, KEY_WOW64_64KEY, 0);
         EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, key_));
         EXPECT_FALSE(test::RegKeyExists(HKEY_LOCAL_MACHINE, key_, true));
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+        EndToEndTest::TearDown();
     }
 
     // Files beside the executable: lib\tool.dll 1.5, lib\sub\tool.dll 2.0, and the folders

@@ -2,6 +2,7 @@
 // and the interboot key, which survives only a pending reboot.
 #include <gtest/gtest.h>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 
 using e2e::Package;
@@ -18,16 +19,14 @@ const wchar_t kOneFoundPrerequisite[] =
     L"SearchType1=2\nSearchString1=HKCU\\Software\\Vandrel Tests\\Driver\\Version\nVerMin1=1.0\n"
     L"[PREREQ_CHAINER]\nLogFile=run.log\n";
 
-class DriverTest : public ::testing::Test {
+class DriverTest : public e2e::EndToEndTest {
 protected:
+    DriverTest() : EndToEndTest(kFoundKey) {}
     void SetUp() override {
+        EndToEndTest::SetUp();
         test::SetRegString(HKEY_CURRENT_USER, kFoundKey, L"Version", L"1.5");
         // The result that this package's run before a reboot would have left.
         test::SetRegString(HKEY_CURRENT_USER, e2e::kInterbootKey, L"EARLIER", L"3010");
-    }
-    void TearDown() override {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kFoundKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
     }
 };
 

@@ -2,6 +2,7 @@
 // Windows Installer guard, and what an executable started from a shared folder loads.
 #include <gtest/gtest.h>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 
 using e2e::Package;
@@ -12,16 +13,19 @@ const wchar_t kLogOnly[] =
     L"[PREREQ_CHAINER]\n"
     L"LogFile=run.log\n";
 
-void ForgetSharedState() {
-    test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
-    DeleteFileW((e2e::CommonLogFolder() + L"\\setup.LOG").c_str());
-    test::RemoveTree(e2e::TempLogFolder());
-}
+// A run without a log of its own writes to the shared log folders: each case starts without them.
+class Entry : public e2e::EndToEndTest {
+protected:
+    void CleanUp() override {
+        EndToEndTest::CleanUp();
+        DeleteFileW((e2e::CommonLogFolder() + L"\\setup.LOG").c_str());
+        test::RemoveTree(e2e::TempLogFolder());
+    }
+};
 
 }  // namespace
 
-TEST(Entry, WithoutConfigurationFileExitsZeroAndWritesNothing) {
-    ForgetSharedState();
+TEST_F(Entry, WithoutConfigurationFileExitsZeroAndWritesNothing) {
     Package package;
     e2e::RunResult run = package.Run();
     ASSERT_TRUE(run.finished);
@@ -32,7 +36,7 @@ TEST(Entry, WithoutConfigurationFileExitsZeroAndWritesNothing) {
     EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey));
 }
 
-TEST(Entry, ReadsTheConfigurationNamedAfterItsOwnBaseName) {
+TEST_F(Entry, ReadsTheConfigurationNamedAfterItsOwnBaseName) {
     Package package(L"setup.v2.exe");
     package.WriteIni(kLogOnly);  // setup.v2.ini
     // A decoy that a run cutting the name at the first dot would read instead.
@@ -46,7 +50,7 @@ TEST(Entry, ReadsTheConfigurationNamedAfterItsOwnBaseName) {
 
 // Files that must all be read as "no prerequisites, default options": the run exits 0.
 // Only a file with CR LF line ends is read at all, so only that one switches the log on.
-TEST(Entry, UnusualConfigurationFilesStillEndWithZero) {
+TEST_F(Entry, UnusualConfigurationFilesStillEndWithZero) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -67,7 +71,7 @@ TEST(Entry, UnusualConfigurationFilesStillEndWithZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ForgetSharedState();
+        CleanUp();
         Package package;
         package.WriteIniBytes(c.bytes);
         e2e::RunResult run = package.Run();
@@ -80,7 +84,7 @@ TEST(Entry, UnusualConfigurationFilesStillEndWithZero) {
 
 // Another Windows Installer execution holds "Global\_MSIExecute": the chainer waits for it
 // and goes on when it is released; when its holder dies holding it, the wait is abandoned.
-TEST(Entry, WaitsForTheWindowsInstallerMutex) {
+TEST_F(Entry, WaitsForTheWindowsInstallerMutex) {
     struct Case {
         const wchar_t* mode;
         DWORD exitCode;
@@ -129,7 +133,7 @@ TEST(Entry, WaitsForTheWindowsInstallerMutex) {
 // before any code of ours runs (the user32 of Windows does not). Nor is shfolder.dll: the
 // run loads it only when the shell cannot name a folder, which never happens here, so a
 // planted one would prove nothing (the order of those look-ups has its unit test).
-TEST(Entry, IgnoresDllsPlantedBesideTheExecutable) {
+TEST_F(Entry, IgnoresDllsPlantedBesideTheExecutable) {
     const wchar_t* const dlls[] = {L"wininet", L"msi", L"mpr", L"dbghelp"};
     const std::wstring exe = L"plantedsetup.exe";
     Package package(exe);

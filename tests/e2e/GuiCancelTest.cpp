@@ -3,6 +3,7 @@
 // sandbox (scripts/gui-sandbox.sh), with the network test servers.
 #include <gtest/gtest.h>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 
 #include <cstdio>
@@ -40,13 +41,12 @@ bool WaitUntil(const std::function<bool()>& reached, HANDLE process) {
     return false;
 }
 
-class GuiCancelTest : public ::testing::Test {
+class GuiCancelTest : public e2e::ServedEndToEndTest {
 protected:
     void SetUp() override {
         if (!InGuiSandbox()) GTEST_SKIP() << "windows are shown only in the GUI sandbox";
-        ASSERT_TRUE(test::UseTestServers(servers_));
+        ServedEndToEndTest::SetUp();
     }
-    test::TestServers servers_;
 };
 
 }  // namespace
@@ -103,6 +103,6 @@ TEST_F(GuiCancelTest, CancelEndsTheRunWhateverTheTransferWaitsFor) {
                                           L"Download was canceled.",
                                           L"After running prerequisites we have:  Reboot was required=false"}));
         EXPECT_TRUE(test::NginxRequests(tagText + "-next").empty()) << "the next download was not to start";
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+        CleanUp();
     }
 }

@@ -3,6 +3,7 @@
 // throwaway prefix whose wineboot.exe is a recorder, so a restart answered Yes is only noted.
 #include <gtest/gtest.h>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 
 #include <tlhelp32.h>
@@ -156,16 +157,15 @@ std::wstring ScreenDpi() {
     return dpi;
 }
 
-class GuiTest : public ::testing::Test {
+class GuiTest : public e2e::EndToEndTest {
 protected:
+    GuiTest() : EndToEndTest(kValueKey) {}
     void SetUp() override {
         if (!InGuiSandbox()) GTEST_SKIP() << "windows are shown only in the GUI sandbox";
-        CleanUp();
+        EndToEndTest::SetUp();
     }
-    void TearDown() override { CleanUp(); }
-    static void CleanUp() {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+    void CleanUp() override {
+        EndToEndTest::CleanUp();
         DeleteFileW(kRestartCalls.c_str());
     }
 };
@@ -565,10 +565,14 @@ TEST_F(GuiTest, Screenshot) {
     EXPECT_EQ(Finish(process), 0u);
 }
 
+namespace {
+class BasicUiWithoutDisplayTest : public e2e::EndToEndTest {};
+}  // namespace
+
 // Without a desktop (the ordinary test runs) the progress dialog cannot be created: the run
 // ends at once, installs nothing, and does not claim success while a mandatory prerequisite
 // is missing.
-TEST(BasicUiWithoutDisplayTest, NothingIsInstalledAndTheFinalCheckDecides) {
+TEST_F(BasicUiWithoutDisplayTest, NothingIsInstalledAndTheFinalCheckDecides) {
     // The sandbox and the watched pass of the test command have a display (CHAINER_GUI).
     if (InGuiSandbox() || GetEnvironmentVariableW(L"CHAINER_GUI", nullptr, 0) > 0) GTEST_SKIP() << "a display is there";
     const struct {
@@ -588,6 +592,6 @@ TEST(BasicUiWithoutDisplayTest, NothingIsInstalledAndTheFinalCheckDecides) {
         EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
                                          {L"Starting installing prerequisites in basic UI mode.",
                                           L"After running prerequisites we have:  Reboot was required=false"}));
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+        CleanUp();
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 
 using e2e::Package;
@@ -32,12 +33,12 @@ std::wstring LogPathFor(const Package& package) {
            L".log";
 }
 
-class HostileIniTest : public ::testing::Test {
+class HostileIniTest : public e2e::EndToEndTest {
 protected:
-    void SetUp() override { test::SetRegString(HKEY_CURRENT_USER, kPresentKey, L"", L"x"); }
-    void TearDown() override {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kPresentKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+    HostileIniTest() : EndToEndTest(kPresentKey) {}
+    void SetUp() override {
+        EndToEndTest::SetUp();
+        test::SetRegString(HKEY_CURRENT_USER, kPresentKey, L"", L"x");
     }
 
     // The configuration with its log switched on, then a run that must end by itself with exit

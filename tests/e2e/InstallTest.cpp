@@ -5,6 +5,7 @@
 
 #include <shlobj.h>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 
 using e2e::Package;
@@ -63,14 +64,9 @@ bool HasLineStartingWith(const std::vector<std::wstring>& lines, const std::wstr
     return false;
 }
 
-class InstallTest : public ::testing::Test {
+class InstallTest : public e2e::EndToEndTest {
 protected:
-    void SetUp() override { CleanUp(); }
-    void TearDown() override { CleanUp(); }
-    static void CleanUp() {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
-    }
+    InstallTest() : EndToEndTest(kValueKey) {}
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 
 using e2e::Package;
@@ -32,14 +33,9 @@ private:
     std::wstring path_;
 };
 
-class LongPathTest : public ::testing::Test {
+class LongPathTest : public e2e::EndToEndTest {
 protected:
-    void SetUp() override { CleanUp(); }
-    void TearDown() override { CleanUp(); }
-    static void CleanUp() {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
-    }
+    LongPathTest() : EndToEndTest(kValueKey) {}
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // (which product codes are installed) and the files, beside the chainer's log and exit code.
 #include <gtest/gtest.h>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 
 #include <msi.h>
@@ -46,13 +47,11 @@ void Prepare(const Package& package, const std::wstring& version, const std::wst
                      L"\nVerMin1=" + minVersion + L"\n[PREREQ_CHAINER]\nLogFile=run.log\n");
 }
 
-class MsiUpgradeTest : public ::testing::Test {
+class MsiUpgradeTest : public e2e::EndToEndTest {
 protected:
-    void SetUp() override { Uninstall(); }
-    void TearDown() override { Uninstall(); }
-    static void Uninstall() {
+    void CleanUp() override {
         for (const wchar_t* product : {kProduct10, kProduct20}) test::RunMsiexec(std::wstring(L"/x ") + product + L" /qn");
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+        EndToEndTest::CleanUp();
     }
 };
 

@@ -5,6 +5,7 @@
 // prerequisite's search looks for.
 #include <gtest/gtest.h>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 
 #include <tlhelp32.h>
@@ -92,14 +93,9 @@ size_t RestartRequests() {
     return count;
 }
 
-class NsisTest : public ::testing::Test {
+class NsisTest : public e2e::EndToEndTest {
 protected:
-    void SetUp() override { CleanUp(); }
-    void TearDown() override { CleanUp(); }
-    static void CleanUp() {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
-    }
+    NsisTest() : EndToEndTest(kValueKey) {}
 };
 
 struct SilentCase {

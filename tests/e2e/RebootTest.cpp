@@ -4,12 +4,11 @@
 // request while the chainer carries on to its own end of run.
 #include <gtest/gtest.h>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 #include "e2e/PowerShellStandIn.h"
 
 #include <tlhelp32.h>
-
-#include <cstdio>
 
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
@@ -18,6 +17,7 @@
 #include "install/InterbootContext.h"
 #include "package/PackageExtractor.h"
 #include "tests/support/CleanupCommandReader.h"
+#include "tests/support/RecordingSink.h"
 
 using e2e::Finish;
 using e2e::Package;
@@ -119,18 +119,17 @@ std::vector<std::wstring> LinesAfter(const std::vector<std::wstring>& lines, con
     return {};
 }
 
-class RebootTest : public ::testing::Test {
+class RebootTest : public e2e::EndToEndTest {
 protected:
+    RebootTest() : EndToEndTest(kValueKey) {}
     void SetUp() override {
         // A forced restart of a real Windows machine must never come from a test.
         if (!RunningOnWine()) GTEST_SKIP() << "restart tests run only under Wine, in the reboot sandbox";
         if (!InSandbox()) GTEST_SKIP() << "restart tests run only in the reboot sandbox (CHAINER_REBOOT_SANDBOX=1)";
-        CleanUp();
+        EndToEndTest::SetUp();
     }
-    void TearDown() override { CleanUp(); }
-    static void CleanUp() {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+    void CleanUp() override {
+        EndToEndTest::CleanUp();
         DeleteFileW(kRestartCalls.c_str());
     }
 };
@@ -299,28 +298,6 @@ TEST_F(RebootTest, TheCleanUpStillRunsWhenARestartIsPending) {
     EXPECT_EQ(lines.back(), L"=====================End of Log=====================");
 }
 
-namespace {
-
-// What the install phase reports; the texts are left out, since this binary has no string
-// resources to fill them from.
-class RecordingSink : public ProgressSink {
-public:
-    std::vector<std::string> events;
-    void SetStepCount(std::int32_t count, std::uint32_t) override { events.push_back("steps " + std::to_string(count)); }
-    std::int32_t OnError(const wchar_t* text, std::uint32_t code, std::uint32_t context) override {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%08X", code);
-        events.push_back("error " + test::WideToUtf8(text ? text : L"<none>") + " " + hex + " " +
-                         std::to_string(context));
-        return 0;
-    }
-    void SetStatusText(const WString&, std::int32_t kind, std::uint32_t) override {
-        events.push_back("status " + std::to_string(kind));
-    }
-};
-
-}  // namespace
-
 // The install phase itself, in this process: a restart is reported to the sink with the name
 // and 0xE0000025, stops the phase with 1603 before the next item, and leaves the flags set.
 // Without a display the prompt of a run with a sink cannot be shown: that is no refusal, and no
@@ -351,12 +328,13 @@ TEST_F(RebootTest, ARestartStopsTheInstallPhase) {
         InterbootContext store("RebootTestPhase");
         {
             InstallSession session(config, extractor, store);
-            RecordingSink sink;
+            test::RecordingSink sink;
             EXPECT_EQ(RunInstallPhase(session, withSink ? &sink : nullptr), install_result::Failed);
             EXPECT_TRUE(session.RebootRequired());
             EXPECT_FALSE(session.RebootRefused());
             if (withSink) {
-                EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 2", "status 9", "error First E0000025 0"}));
+                // The status has no text: this binary has no string resources to fill it from.
+                EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 2", "status  9", "error 'First' E0000025"}));
             }
         }
         EXPECT_EQ(RestartRequests(), withSink ? 0u : 1u);

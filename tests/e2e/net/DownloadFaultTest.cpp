@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 #include "support/TestServers.h"
 
@@ -84,19 +85,9 @@ std::string RangeOf(const std::string& request) {
     return range;
 }
 
-class DownloadFaultTest : public ::testing::Test {
+class DownloadFaultTest : public e2e::ServedEndToEndTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::UseTestServers(servers_));
-        ASSERT_FALSE(test::ServedMd5("installer.exe").empty());
-        CleanUp();
-    }
-    void TearDown() override { CleanUp(); }
-    static void CleanUp() {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
-    }
-    test::TestServers servers_;
+    DownloadFaultTest() : ServedEndToEndTest(kValueKey) {}
 };
 
 }  // namespace
@@ -105,7 +96,7 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
     const std::uint64_t size = FileSize(ServedInstaller());
     ASSERT_GT(size, 1000u);
     const std::wstring sizeText = std::to_wstring(size);
-    const std::wstring md5 = L"MD5=" + test::ServedMd5("installer.exe") + L"\n";
+    const std::wstring md5 = InstallerMd5();
     const std::wstring wrongMd5 = L"MD5=0123456789abcdef0123456789abcdef\n";
     auto at = [&](int percent) { return std::to_wstring(size / 100 * percent); };
     auto bytesFrom = [](std::uint64_t offset) { return "bytes=" + std::to_string(offset) + "-"; };
@@ -114,33 +105,101 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
     const std::wstring accepted = L"Downloaded file was accepted.";
     const std::wstring rejected = L"Downloaded file was rejected.(Invalid size or MD5).";
     const Fault faults[] = {
-        {"reset at 10 %", L"/reset/" + at(10) + L"/installer.exe/fault-reset10", md5, false, 0, true, false, true,
-         accepted},
-        {"reset at 50 %", L"/reset/" + at(50) + L"/installer.exe/fault-reset50", md5, false, 0, true, false, true,
-         accepted},
-        {"reset at 90 %", L"/reset/" + at(90) + L"/installer.exe/fault-reset90", md5, false, 0, true, false, true,
-         accepted},
-        {"clean close short of Content-Length", L"/short/" + at(50) + L"/installer.exe/fault-short", md5, false, 0,
-         true, false, true, accepted},
+        {.name = "reset at 10 %",
+         .path = L"/reset/" + at(10) + L"/installer.exe/fault-reset10",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .resumed = true,
+         .line = accepted},
+        {.name = "reset at 50 %",
+         .path = L"/reset/" + at(50) + L"/installer.exe/fault-reset50",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .resumed = true,
+         .line = accepted},
+        {.name = "reset at 90 %",
+         .path = L"/reset/" + at(90) + L"/installer.exe/fault-reset90",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .resumed = true,
+         .line = accepted},
+        {.name = "clean close short of Content-Length",
+         .path = L"/short/" + at(50) + L"/installer.exe/fault-short",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .resumed = true,
+         .line = accepted},
         // An error page is never taken as the file.
-        {"500", L"/status/500/fault-500", md5, false, 1, false, false, false, rejected},
-        {"404", L"/status/404/fault-404", md5, false, 1, false, false, false, L"Download failed. Error:-536870888"},
-        {"401", L"/status/401/fault-401", md5, false, 1, false, false, false, L"Download failed. Error:-536870894"},
-        {"wrong size", L"/ok/installer.exe/fault-size", md5 + L"ExactSize=" + std::to_wstring(size + 1) + L"\n",
-         false, 1, false, false, false, L"Download failed. Error:-536870877"},
-        {"wrong digest", L"/ok/installer.exe/fault-md5", wrongMd5, false, 1, false, false, false, rejected},
+        {.name = "500",
+         .path = L"/status/500/fault-500",
+         .keys = md5,
+         .exitCode = 1,
+         .line = rejected},
+        {.name = "404",
+         .path = L"/status/404/fault-404",
+         .keys = md5,
+         .exitCode = 1,
+         .line = L"Download failed. Error:-536870888"},
+        {.name = "401",
+         .path = L"/status/401/fault-401",
+         .keys = md5,
+         .exitCode = 1,
+         .line = L"Download failed. Error:-536870894"},
+        {.name = "wrong size",
+         .path = L"/ok/installer.exe/fault-size",
+         .keys = md5 + L"ExactSize=" + std::to_wstring(size + 1) + L"\n",
+         .exitCode = 1,
+         .line = L"Download failed. Error:-536870877"},
+        {.name = "wrong digest",
+         .path = L"/ok/installer.exe/fault-md5",
+         .keys = wrongMd5,
+         .exitCode = 1,
+         .line = rejected},
         // Headers and a tenth of the body, then silence: the read gives up, the rest comes by range.
-        {"hangs after the headers", L"/stall/" + at(10) + L"/installer.exe/fault-stall", md5, false, 0, true, false,
-         true, accepted},
-        {"killed in the middle, run again", L"/stall/" + at(50) + L"/installer.exe/fault-killed", md5, true, 0, true,
-         false, true, accepted},
+        {.name = "hangs after the headers",
+         .path = L"/stall/" + at(10) + L"/installer.exe/fault-stall",
+         .keys = md5,
+         .exitCode = 0,
+         .installed = true,
+         .resumed = true,
+         .line = accepted},
+        {.name = "killed in the middle, run again",
+         .path = L"/stall/" + at(50) + L"/installer.exe/fault-killed",
+         .keys = md5,
+         .killed = true,
+         .exitCode = 0,
+         .installed = true,
+         .resumed = true,
+         .line = accepted},
         // Over HTTPS without a digest nothing else could refuse these pages.
-        {"503 over HTTPS", L"/e503/x?case=fault-503", L"", false, 1, false, false, false, rejected, Server::Https},
-        {"302 to ftp:// over HTTPS", L"/to-ftp/x?case=fault-to-ftp", L"", false, 1, false, false, false, rejected,
-         Server::Https},
-        {"302 to file:// over HTTPS", L"/to-file/x?case=fault-to-file", L"", false, 1, false, false, false, rejected,
-         Server::Https},
-        {"308 over HTTPS", L"/moved308/x?case=fault-308", L"", false, 1, false, false, false, rejected, Server::Https},
+        {.name = "503 over HTTPS",
+         .path = L"/e503/x?case=fault-503",
+         .keys = L"",
+         .exitCode = 1,
+         .line = rejected,
+         .server = Server::Https},
+        {.name = "302 to ftp:// over HTTPS",
+         .path = L"/to-ftp/x?case=fault-to-ftp",
+         .keys = L"",
+         .exitCode = 1,
+         .line = rejected,
+         .server = Server::Https},
+        {.name = "302 to file:// over HTTPS",
+         .path = L"/to-file/x?case=fault-to-file",
+         .keys = L"",
+         .exitCode = 1,
+         .line = rejected,
+         .server = Server::Https},
+        {.name = "308 over HTTPS",
+         .path = L"/moved308/x?case=fault-308",
+         .keys = L"",
+         .exitCode = 1,
+         .line = rejected,
+         .server = Server::Https},
         {.name = "302 to ftp://",
          .path = L"/redirect/302/ftp/fault-redirect-ftp",
          .keys = md5,
@@ -451,8 +510,7 @@ TEST_F(DownloadFaultTest, ADownloadFolderLongerThan260CharactersIsUsedFromDownlo
     std::wstring folder = package.path(L"dl");
     for (int i = 0; i < 4; ++i) folder += L"\\" + std::wstring(70, static_cast<wchar_t>(L'a' + i));
     ASSERT_GT(folder.size(), 300u);
-    const std::wstring md5 = L"MD5=" + test::ServedMd5("installer.exe") + L"\n";
-    std::wstring config = Config(package, servers_.HttpUrl(L"/installer.exe?case=e2e-long"), md5);
+    std::wstring config = Config(package, servers_.HttpUrl(L"/installer.exe?case=e2e-long"), InstallerMd5());
     config.replace(config.find(package.path(L"dl")), package.path(L"dl").size(), folder);
     package.WriteIni(config);
     e2e::RunResult run = package.Run();

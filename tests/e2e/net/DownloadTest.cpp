@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 #include "support/TestServers.h"
 
@@ -36,22 +37,9 @@ std::wstring InstallsItself(const std::wstring& name) {
            kValueKey + L"\\" + name + L"\nVerMin1=1.0\n";
 }
 
-std::wstring InstallerMd5() { return L"MD5=" + test::ServedMd5("installer.exe") + L"\n"; }
-std::wstring InstallerSha256() { return L"SHA256=" + test::ServedSha256("installer.exe") + L"\n"; }
-
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public e2e::ServedEndToEndTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::UseTestServers(servers_));
-        ASSERT_FALSE(test::ServedMd5("installer.exe").empty());
-        CleanUp();
-    }
-    void TearDown() override { CleanUp(); }
-    static void CleanUp() {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
-    }
-    test::TestServers servers_;
+    DownloadTest() : ServedEndToEndTest(kValueKey) {}
 };
 
 }  // namespace

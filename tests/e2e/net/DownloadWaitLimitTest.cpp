@@ -3,6 +3,7 @@
 // mandatory prerequisite and end.
 #include <gtest/gtest.h>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 #include "support/TestServers.h"
 
@@ -14,11 +15,14 @@ const std::wstring kValueKey = L"Software\\VandrelTests\\DownloadWaitLimit";
 
 bool StartsWith(const std::wstring& text, const std::wstring& prefix) { return text.rfind(prefix, 0) == 0; }
 
+class DownloadWaitLimitTest : public e2e::ServedEndToEndTest {
+protected:
+    DownloadWaitLimitTest() : ServedEndToEndTest(kValueKey) {}
+};
+
 }  // namespace
 
-TEST(DownloadWaitLimitTest, ASendNeverAnsweredAndARedirectLoopEndTheRun) {
-    test::TestServers servers;
-    ASSERT_TRUE(test::UseTestServers(servers));
+TEST_F(DownloadWaitLimitTest, ASendNeverAnsweredAndARedirectLoopEndTheRun) {
     const std::wstring tag = L"wait-limit-" + std::to_wstring(GetCurrentProcessId());
     const struct {
         const char* name;
@@ -33,11 +37,12 @@ TEST(DownloadWaitLimitTest, ASendNeverAnsweredAndARedirectLoopEndTheRun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        CleanUp();
         const std::wstring segment = tag + L"-" + c.kind;
         Package package;
         package.WriteIni(L"[GeneralOptions]\nOptions=q\nDownloadFolder=" + package.path(L"dl") +
                          L"\n[PREREQUISITES]\nApp1=Runtime\n[App1]\nUrl=" +
-                         servers.ScriptedUrl(L"/" + c.kind + L"/" + segment + L"/f.exe") +
+                         servers_.ScriptedUrl(L"/" + c.kind + L"/" + segment + L"/f.exe") +
                          L"\nFolder=limit\nOptions=m\nNoUiCommandLine=--set-hkcu " + kValueKey +
                          L" Runtime 2.0\nSearchType1=2\nSearchString1=HKCU\\" + kValueKey +
                          L"\\Runtime\nVerMin1=1.0\n[PREREQ_CHAINER]\nLogFile=run.log\n");
@@ -54,6 +59,5 @@ TEST(DownloadWaitLimitTest, ASendNeverAnsweredAndARedirectLoopEndTheRun) {
         EXPECT_GE(requests, 1u);
         EXPECT_LE(requests, c.mostRequests);
         EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey));
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
     }
 }

@@ -3,6 +3,7 @@
 // fails the run, and a second run finds everything and downloads nothing.
 #include <gtest/gtest.h>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 #include "support/TestServers.h"
 
@@ -12,33 +13,17 @@ namespace {
 
 const std::wstring kValueKey = L"Software\\VandrelTests\\Nsis";
 
-// The SHA-256 of a served file in lower case, from the fixture's SHA256SUMS.
-std::wstring ServedSha256(const std::string& name) {
-    const std::string sums = test::ReadBytes(test::NetFixtureFolder() + L"\\www\\SHA256SUMS");
-    const size_t at = sums.find("  " + name + "\n");
-    return at == std::string::npos || at < 64 ? std::wstring() : test::Utf8ToWide(sums.substr(at - 64, 64));
-}
-
 std::wstring Config(const Package& package, const std::wstring& name, const std::wstring& url) {
     return L"[GeneralOptions]\nOptions=q\nDownloadFolder=" + package.path(L"dl") + L"\n[PREREQUISITES]\nApp1=" + name +
            L"\n[App1]\nUrl=" + url + L"\nFolder=nsis\nMD5=" + test::ServedMd5(test::WideToUtf8(name) + ".exe") +
-           L"\nSHA256=" + ServedSha256(test::WideToUtf8(name) + ".exe") +
+           L"\nSHA256=" + test::ServedSha256(test::WideToUtf8(name) + ".exe") +
            L"\nOptions=m\nNoUiCommandLine=/S\nSearchType1=2\nSearchString1=HKCU\\" + kValueKey + L"\\" + name +
            L"\nVerMin1=1.0\n[PREREQ_CHAINER]\nLogFile=run.log\n";
 }
 
-class NsisDownloadTest : public ::testing::Test {
+class NsisDownloadTest : public e2e::ServedEndToEndTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::UseTestServers(servers_));
-        CleanUp();
-    }
-    void TearDown() override { CleanUp(); }
-    static void CleanUp() {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
-    }
-    test::TestServers servers_;
+    NsisDownloadTest() : ServedEndToEndTest(kValueKey) {}
 };
 
 }  // namespace
@@ -52,7 +37,7 @@ TEST_F(NsisDownloadTest, DownloadedInstallersAreCheckedRunWithSlashSAndJudgedByT
     } cases[] = {{L"NsisOk", 0, 0, true}, {L"NsisFails", 23, 1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(test::WideToUtf8(c.name));
-        ASSERT_EQ(ServedSha256(test::WideToUtf8(c.name) + ".exe").size(), 64u);
+        ASSERT_EQ(test::ServedSha256(test::WideToUtf8(c.name) + ".exe").size(), 64u);
         CleanUp();
         Package package;
         const std::string tag = "e2e-nsis-" + test::WideToUtf8(c.name);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 #include "support/TestServers.h"
 #include "support/TestSupport.h"
@@ -32,8 +33,6 @@ std::wstring InstallsItself(const std::wstring& commandLine = L"") {
            L" Runtime 2.0\nSearchType1=2\nSearchString1=HKCU\\" + kValueKey + L"\\Runtime\nVerMin1=1.0\n";
 }
 
-std::wstring InstallerMd5() { return L"MD5=" + test::ServedMd5("installer.exe") + L"\n"; }
-
 std::wstring Md5Of(const std::string& bytes) {
     HCRYPTPROV provider = 0;
     HCRYPTHASH hash = 0;
@@ -51,20 +50,13 @@ std::wstring Md5Of(const std::string& bytes) {
     return text;
 }
 
-class PresentFileTest : public ::testing::Test {
+class PresentFileTest : public e2e::ServedEndToEndTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::UseTestServers(servers_));
-        ASSERT_FALSE(test::ServedMd5("installer.exe").empty());
-        CleanUp();
-    }
-    void TearDown() override { CleanUp(); }
-    static void CleanUp() {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+    PresentFileTest() : ServedEndToEndTest(kValueKey) {}
+    void CleanUp() override {
+        ServedEndToEndTest::CleanUp();
         test::RunCommand(std::wstring(L"msiexec.exe /x ") + kProductCode + L" /qn", 60000);
     }
-    test::TestServers servers_;
 };
 
 }  // namespace

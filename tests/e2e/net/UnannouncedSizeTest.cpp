@@ -5,6 +5,7 @@
 // download, the exact size is accepted.
 #include <gtest/gtest.h>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 #include "support/TestServers.h"
 
@@ -14,18 +15,9 @@ namespace {
 
 const std::wstring kValueKey = L"Software\\VandrelTests\\UnannouncedSize";
 
-class UnannouncedSizeTest : public ::testing::Test {
+class UnannouncedSizeTest : public e2e::ServedEndToEndTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::UseTestServers(servers_));
-        CleanUp();
-    }
-    void TearDown() override { CleanUp(); }
-    static void CleanUp() {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
-    }
-    test::TestServers servers_;
+    UnannouncedSizeTest() : ServedEndToEndTest(kValueKey) {}
 };
 
 }  // namespace

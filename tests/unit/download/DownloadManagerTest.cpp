@@ -3,8 +3,6 @@
 // sink and what the end of the session removes or keeps.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
 #include "download/DownloadCodes.h"
@@ -14,25 +12,13 @@
 #include "install/InterbootContext.h"
 #include "package/PackageExtractor.h"
 #include "prereq/PrerequisiteEvaluation.h"
+#include "support/RecordingSink.h"
 #include "support/TestServers.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-class RecordingSink : public ProgressSink {
-public:
-    std::vector<std::string> events;
-    void SetStepCount(std::int32_t count, std::uint32_t) override { events.push_back("steps " + std::to_string(count)); }
-    void SetStatusText(const WString& text, std::int32_t kind, std::uint32_t) override {
-        events.push_back("status " + test::WideToUtf8(text) + " " + std::to_string(kind));
-    }
-    std::int32_t OnError(const wchar_t* text, std::uint32_t code, std::uint32_t) override {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%08X", code);
-        events.push_back("error '" + test::WideToUtf8(text ? text : L"-") + "' " + hex);
-        return 0;
-    }
-};
+using test::RecordingSink;
 
 class DownloadManagerTest : public ::testing::Test {
 protected:

@@ -12,9 +12,9 @@
 #include "download/FileTransfer.h"
 #include "download/FtpTransfer.h"
 #include "download/TransferEngine.h"
+#include "support/RecordingSink.h"
 #include "support/TestServers.h"
 #include "support/TestSupport.h"
-#include "unit/download/RecordingSink.h"
 
 namespace {
 

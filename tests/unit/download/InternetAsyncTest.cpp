@@ -14,6 +14,7 @@
 #include "download/DownloadCodes.h"
 #include "download/InternetAsync.h"
 #include "download/ProgressSink.h"
+#include "support/RecordingSink.h"
 
 namespace {
 
@@ -69,12 +70,6 @@ WinInetLibrary ScriptedLibrary() {
     return api;
 }
 
-class CancelSink : public ProgressSink {
-public:
-    std::atomic<bool> cancelled{false};
-    bool IsCancelRequested() override { return cancelled.load(); }
-};
-
 HINTERNET FakeHandle(UINT_PTR value) { return reinterpret_cast<HINTERNET>(value); }
 
 class InternetAsyncTest : public ::testing::Test {
@@ -124,7 +119,7 @@ TEST_F(InternetAsyncTest, ACompletionAfterTheCancelFindsItsCellsAlive) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         script_.closing = Closing::Never;
-        CancelSink sink;
+        test::RecordingSink sink;
         DWORD* cell = nullptr;
         char* buffer = nullptr;
         DWORD_PTR context = 0;
@@ -176,7 +171,7 @@ TEST_F(InternetAsyncTest, ACompletionAfterTheCancelFindsItsCellsAlive) {
 // that handle's closing notice too.
 TEST_F(InternetAsyncTest, AnOpenThatCompletesAfterTheCancelKeepsTheBlockForItsHandle) {
     script_.closing = Closing::Inside;
-    CancelSink sink;
+    test::RecordingSink sink;
     sink.cancelled = true;
     DWORD_PTR context = 0;
     {

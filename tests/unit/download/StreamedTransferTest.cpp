@@ -9,9 +9,9 @@
 
 #include "download/ContentDigest.h"
 #include "download/TransferEngine.h"
+#include "support/RecordingSink.h"
 #include "support/TestServers.h"
 #include "support/TestSupport.h"
-#include "unit/download/RecordingSink.h"
 
 namespace {
 

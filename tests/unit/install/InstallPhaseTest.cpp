@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,42 +26,22 @@
 #include "package/PackageExtractor.h"
 #include "platform/core/HResultException.h"
 #include "prereq/PrerequisiteEvaluation.h"
+#include "support/RecordingSink.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-// Every report in the order it came; a status also notes how many installers had run by then.
-class RecordingSink : public ProgressSink {
+// The recording sink, whose statuses also note how many installers had run by then.
+class RecordingSink : public test::RecordingSink {
 public:
     explicit RecordingSink(std::function<size_t()> runsSoFar) : runsSoFar_(std::move(runsSoFar)) {}
-
-    // Cancel is asked for once this many statuses were given (never when negative).
-    int cancelAfterStatuses = -1;
-    std::vector<std::string> events;
-
-    void SetStepCount(std::int32_t count, std::uint32_t reserved) override {
-        events.push_back("steps " + std::to_string(count) + " " + std::to_string(reserved));
-    }
-    void OnTransferStart(std::int32_t, std::uint64_t, const wchar_t*) override { events.push_back("transfer"); }
-    void OnDone(std::int32_t kind, std::uint32_t) override { events.push_back("done " + std::to_string(kind)); }
-    void OnProgress(std::uint64_t) override { events.push_back("progress"); }
-    bool IsCancelRequested() override { return cancelAfterStatuses >= 0 && statuses_ >= cancelAfterStatuses; }
-    std::int32_t OnError(const wchar_t* text, std::uint32_t code, std::uint32_t context) override {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%08X", code);
-        events.push_back("error " + test::WideToUtf8(text ? text : L"<none>") + " " + hex + " " +
-                         std::to_string(context));
-        return 0;
-    }
     void SetStatusText(const WString& text, std::int32_t kind, std::uint32_t reserved) override {
-        ++statuses_;
-        events.push_back("status " + test::WideToUtf8(text) + " kind " + std::to_string(kind) + " " +
-                         std::to_string(reserved) + " after " + std::to_string(runsSoFar_()));
+        test::RecordingSink::SetStatusText(text, kind, reserved);
+        events.back() += " after " + std::to_string(runsSoFar_());
     }
 
 private:
     std::function<size_t()> runsSoFar_;
-    int statuses_ = 0;
 };
 
 class InstallPhaseTest : public ::testing::Test {
@@ -256,8 +235,8 @@ TEST_F(InstallPhaseTest, TheSinkHearsOfEachItemBeforeItRuns) {
     AddFromPackage(L"C");
     RecordingSink sink = MakeSink();
     EXPECT_EQ(RunInstallPhase(session_, &sink), install_result::Done);
-    EXPECT_EQ(sink.events, (Events{"steps 3 0", "status Installing A kind 9 0 after 0",
-                                   "status Installing B kind 9 0 after 1", "status Installing C kind 9 0 after 2"}));
+    EXPECT_EQ(sink.events, (Events{"steps 3", "status Installing A 9 after 0",
+                                   "status Installing B 9 after 1", "status Installing C 9 after 2"}));
     EXPECT_EQ(Runs(), (Names{"A", "B", "C"}));
     EXPECT_FALSE(session_.RebootRequired());
 }
@@ -266,7 +245,7 @@ TEST_F(InstallPhaseTest, NothingToRunIsDone) {
     AddFound(L"Found", L"m");
     RecordingSink sink = MakeSink();
     EXPECT_EQ(RunInstallPhase(session_, &sink), install_result::Done);
-    EXPECT_EQ(sink.events, (Events{"steps 0 0"}));
+    EXPECT_EQ(sink.events, (Events{"steps 0"}));
     EXPECT_EQ(RunInstallPhase(session_, nullptr), install_result::Done);
     EXPECT_TRUE(Runs().empty());
 }
@@ -285,17 +264,17 @@ TEST_F(InstallPhaseTest, OnlyAMandatoryFailureStopsThePhase) {
         Events events;
     } cases[] = {
         {"mandatory", L"m", false, true, 1603, {"A", "B"},
-         {"steps 3 0", "status Installing A kind 9 0 after 0", "status Installing B kind 9 0 after 1",
-          "error B E0000024 0"}},
+         {"steps 3", "status Installing A 9 after 0", "status Installing B 9 after 1",
+          "error 'B' E0000024"}},
         {"mandatory missing installer", L"xm", true, true, 1603, {"A"},
-         {"steps 3 0", "status Installing A kind 9 0 after 0", "status Installing B kind 9 0 after 1",
-          "error B E0000024 0"}},
+         {"steps 3", "status Installing A 9 after 0", "status Installing B 9 after 1",
+          "error 'B' E0000024"}},
         {"not mandatory", L"M", false, true, 0, {"A", "B", "C"},
-         {"steps 3 0", "status Installing A kind 9 0 after 0", "status Installing B kind 9 0 after 1",
-          "status Installing C kind 9 0 after 2"}},
+         {"steps 3", "status Installing A 9 after 0", "status Installing B 9 after 1",
+          "status Installing C 9 after 2"}},
         {"not mandatory missing installer", L"", true, true, 0, {"A", "C"},
-         {"steps 3 0", "status Installing A kind 9 0 after 0", "status Installing B kind 9 0 after 1",
-          "status Installing C kind 9 0 after 1"}},
+         {"steps 3", "status Installing A 9 after 0", "status Installing B 9 after 1",
+          "status Installing C 9 after 1"}},
         {"mandatory, silent", L"m", false, false, 1603, {"A", "B"}, {}},
         {"not mandatory, silent", L"", false, false, 0, {"A", "B", "C"}, {}},
     };
@@ -340,20 +319,21 @@ TEST_F(InstallPhaseTest, AFolderIsAFailedStartNotAnOpenedWindow) {
 // A cancel is noticed between items: the installer that runs is never interrupted.
 TEST_F(InstallPhaseTest, ACancelStopsBeforeTheNextItem) {
     const struct {
-        int cancelAfterStatuses;
+        const wchar_t* cancelAtStatus;  // empty: from the start
         Names runs;
         Events events;
     } cases[] = {
-        {0, {}, {"steps 2 0"}},
-        {1, {"A"}, {"steps 2 0", "status Installing A kind 9 0 after 0"}},
+        {L"", {}, {"steps 2"}},
+        {L"Installing A", {"A"}, {"steps 2", "status Installing A 9 after 0"}},
     };
     AddFromPackage(L"A");
     AddFromPackage(L"B");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.cancelAfterStatuses);
+        SCOPED_TRACE(test::WideToUtf8(c.cancelAtStatus));
         DeleteFileW((folder_ / L"rec.exe.calls").c_str());
         RecordingSink sink = MakeSink();
-        sink.cancelAfterStatuses = c.cancelAfterStatuses;
+        sink.cancelled = *c.cancelAtStatus == L'\0';
+        sink.cancelAtStatus = c.cancelAtStatus;
         EXPECT_EQ(RunInstallPhase(session_, &sink), install_result::Cancelled);
         EXPECT_EQ(Runs(), c.runs);
         EXPECT_EQ(sink.events, c.events);
@@ -366,7 +346,7 @@ TEST_F(InstallPhaseTest, NothingIsLaunchedWhileWindowsIsEnding) {
     session_.rebootInProgress = true;
     RecordingSink sink = MakeSink();
     EXPECT_EQ(RunInstallPhase(session_, &sink), install_result::Done);
-    EXPECT_EQ(sink.events, (Events{"steps 1 0"}));
+    EXPECT_EQ(sink.events, (Events{"steps 1"}));
     EXPECT_TRUE(Runs().empty());
 }
 

@@ -75,25 +75,12 @@ std::vector<std::wstring> FrameLines(const std::wstring& trace) {
 
 }  // namespace
 
-TEST(ExceptionNames, TypesAndKindsHaveTheirNames) {
-    const wchar_t* types[] = {L"EXCEPTION_STD", L"EXCEPTION_UNHANDLED", L"EXCEPTION_GENERIC", L"EXCEPTION_WIN32",
-                              L"EXCEPTION_CMD", L"EXCEPTION_XML_PARSE", L"EXCEPTION_ERROR_SIGNALING", L"EXCEPTION_SEH"};
-    for (int i = 0; i < 8; ++i) EXPECT_STREQ(ExceptionTypeName(i), types[i]);
-    EXPECT_STREQ(ExceptionTypeName(-1), L"Exception ???");
-    EXPECT_STREQ(ExceptionTypeName(8), L"Exception ???");
-    const wchar_t* kinds[] = {L"SEH_GENERIC",         L"SEH_AV_READ_NULLPTR", L"SEH_AV_READ_BADPTR",
-                              L"SEH_AV_WRITE_NULLPTR", L"SEH_AV_WRITE_BADPTR", L"SEH_AV_DEP_NULLPTR",
-                              L"SEH_AV_DEP_BADPTR"};
-    for (int i = 0; i < 7; ++i) EXPECT_STREQ(SehKindName(i), kinds[i]);
-
-    const Exception generic(L"text", L"file.cpp", 7);
-    EXPECT_EQ(generic.GetType(), exception_type::Generic);
-    EXPECT_STREQ(generic.GetTypeName(), L"EXCEPTION_GENERIC");
-    EXPECT_EQ(generic.code, 0xE0010064u);
-    const SehException fault(L"text", L"file.cpp", 7, seh_kind::DepBadPtr, 0xC0000005u);
-    EXPECT_EQ(fault.GetType(), exception_type::Seh);
-    EXPECT_STREQ(fault.GetTypeName(), L"SEH_AV_DEP_BADPTR");
-    EXPECT_EQ(fault.code, 0xE0010064u);
+// A fault's name is the kind its message leads with; a kind from nowhere is named as a generic fault.
+TEST(ExceptionNames, AFaultIsNamedByItsKindAndAnUnknownKindAsAGenericFault) {
+    const SehException generic(L"", L"f", 1, seh_kind::Generic, 0xC0000005u);
+    const SehException unknown(L"", L"f", 1, 99, 0xC0000005u);
+    EXPECT_STREQ(unknown.GetTypeName(), generic.GetTypeName());
+    EXPECT_EQ(unknown.GetType(), exception_type::Seh);
 }
 
 TEST(TranslateStructuredException, MessageNamesKindCodeAndAddress) {
@@ -132,6 +119,8 @@ TEST(TranslateStructuredException, MessageNamesKindCodeAndAddress) {
             ADD_FAILURE() << "returned";
         } catch (const SehException& e) {
             EXPECT_EQ(e.message, c.expected);
+            EXPECT_EQ(e.message.rfind(L"[" + std::wstring(e.GetTypeName()) + L"] ", 0), 0u) << e.GetTypeName();
+            EXPECT_EQ(e.GetType(), exception_type::Seh);
             EXPECT_EQ(e.faultCode, c.code);
             EXPECT_EQ(e.code, kDefaultExceptionCode);
             EXPECT_EQ(e.file, kExceptionHandlingSource);
@@ -318,6 +307,8 @@ TEST(CrashReport, UncaughtExceptionsGiveTextAndExitCode) {
          L"[EXCEPTION_UNHANDLED] [SEH_AV_READ_NULLPTR] ACCESS_VIOLATION", 0xC0000005},
         {"generic", [] { throw Exception(L"bad thing", L"f", 1, 0xE0010099); },
          L"[EXCEPTION_UNHANDLED] [EXCEPTION_GENERIC] bad thing", 0xE0010099},
+        {"generic without a code", [] { throw Exception(L"bad thing", L"f", 1); },
+         L"[EXCEPTION_UNHANDLED] [EXCEPTION_GENERIC] bad thing", 0xE0010064},
         {"foreign", [] { throw 42; }, L"[EXCEPTION_UNHANDLED] [EXCEPTION_STD]\r\n", 0x8000FFFF},
     };
     for (const Case& c : cases) {

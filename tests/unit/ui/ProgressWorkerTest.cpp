@@ -14,33 +14,13 @@
 #include "platform/core/InteractiveMode.h"
 #include "prereq/PrerequisiteEvaluation.h"
 #include "support/BrowserRecorder.h"
+#include "support/RecordingSink.h"
 #include "support/TestSupport.h"
 #include "ui/ProgressWorker.h"
 
 namespace {
 
-class RecordingSink : public ProgressSink {
-public:
-    // Cancel is asked for once a status starting with this text was given (never when empty).
-    std::wstring cancelAtStatus;
-    bool cancelFromStart = false;
-    std::vector<std::string> events;
-
-    void SetStepCount(std::int32_t count, std::uint32_t) override { events.push_back("steps " + std::to_string(count)); }
-    void OnDone(std::int32_t kind, std::uint32_t) override { events.push_back("done " + std::to_string(kind)); }
-    bool IsCancelRequested() override { return cancelFromStart || cancelled_; }
-    std::int32_t OnError(const wchar_t* text, std::uint32_t, std::uint32_t) override {
-        events.push_back("error " + test::WideToUtf8(text ? text : L""));
-        return 0;
-    }
-    void SetStatusText(const WString& text, std::int32_t, std::uint32_t) override {
-        events.push_back("status " + test::WideToUtf8(text));
-        if (!cancelAtStatus.empty() && text.rfind(cancelAtStatus, 0) == 0) cancelled_ = true;
-    }
-
-private:
-    bool cancelled_ = false;
-};
+using test::RecordingSink;
 
 class ProgressWorkerTest : public ::testing::Test {
 protected:
@@ -99,8 +79,8 @@ TEST_F(ProgressWorkerTest, TheSitesComeBeforeTheInstallationWhichEndsWithOnDone)
     RecordingSink sink;
     InstallSession session(config_, extractor_, store_);
     RunPhasesWithSink(session, sink);
-    EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 1", "status Opening site of Site", "steps 1",
-                                                     "status Installing Runtime", "done 0"}));
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 1", "status Opening site of Site 9", "steps 1",
+                                                     "status Installing Runtime 9", "done 0"}));
     EXPECT_EQ(InstallerRuns(), 1u);
     EXPECT_EQ(browser.WaitForAddresses(1), std::vector<std::string>{"http://127.0.0.1:9/site"});
 }
@@ -113,7 +93,7 @@ TEST_F(ProgressWorkerTest, ACancelStopsBeforeTheNextPhaseAndNothingReportsDone) 
     {
         SCOPED_TRACE("cancelled before the sites");
         RecordingSink sink;
-        sink.cancelFromStart = true;
+        sink.cancelled = true;
         InstallSession session(config_, extractor_, store_);
         RunPhasesWithSink(session, sink);
         EXPECT_TRUE(sink.events.empty());
@@ -124,7 +104,7 @@ TEST_F(ProgressWorkerTest, ACancelStopsBeforeTheNextPhaseAndNothingReportsDone) 
         sink.cancelAtStatus = L"Opening site of First";
         InstallSession session(config_, extractor_, store_);
         RunPhasesWithSink(session, sink);
-        EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 2", "status Opening site of First site"}));
+        EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 2", "status Opening site of First site 9"}));
         EXPECT_EQ(browser.WaitForAddresses(1), std::vector<std::string>{"http://127.0.0.1:9/first"});
     }
     EXPECT_EQ(InstallerRuns(), 0u);
@@ -136,7 +116,8 @@ TEST_F(ProgressWorkerTest, AnInstallationThatStopsAtAFailureReportsNoDone) {
     RecordingSink sink;
     InstallSession session(config_, extractor_, store_);
     RunPhasesWithSink(session, sink);
-    EXPECT_EQ(sink.events, (std::vector<std::string>{"steps 2", "status Installing Runtime", "error Runtime"}));
+    EXPECT_EQ(sink.events,
+              (std::vector<std::string>{"steps 2", "status Installing Runtime 9", "error 'Runtime' E0000024"}));
     EXPECT_EQ(InstallerRuns(), 1u);
 }
 
