@@ -318,7 +318,7 @@ TEST_F(InternetAsyncTest, ACallOnAWorkerEndsByItsAnswerOrByTheNoticeOfAPendingOn
 TEST_F(InternetAsyncTest, AWorkerCallThatBlocksIsLeftBehindWithItsBlock) {
     static HANDLE release = nullptr;
     release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    CancelSink sink;
+    test::RecordingSink sink;
     {
         InternetAsync async(&sink, api_);
         std::thread cancel([&] {
