@@ -18,6 +18,7 @@ set(CHAINER_DECISION_SOURCES
   config/TrimWhitespace.cpp
   download/DigestMatches.cpp
   download/DownloadLocation.cpp
+  download/HttpResponse.cpp
   download/UrlParts.cpp
   install/DirectCommand.cpp
   install/QuietCommandLine.cpp

@@ -14,9 +14,6 @@ constexpr DWORD kRequestFlags =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
     INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
 
-// Authentication is marked apart from the codes that end the request.
-constexpr std::uint32_t kAuthentication = 0xFFFFFFFF;
-constexpr DWORD kRangeNotSatisfiable = 416;
 constexpr size_t kMaxHeaderText = 1024;
 
 bool IsCertificateError(std::uint32_t code) {
@@ -51,93 +48,6 @@ std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WSt
                           HttpOffer& offer);
 
 }  // namespace
-
-namespace {
-
-// Digits from text[at] up to stop (a character, or the end for 0): at least one, at most 64 bits.
-bool ReadDecimal(const WString& text, size_t& at, wchar_t stop, std::uint64_t& value) {
-    std::uint64_t result = 0;
-    const size_t first = at;
-    for (; at < text.size() && text[at] != stop; ++at) {
-        const wchar_t c = text[at];
-        if (c < L'0' || c > L'9') return false;
-        const auto digit = static_cast<std::uint64_t>(c - L'0');
-        if (result > (UINT64_MAX - digit) / 10) return false;
-        result = result * 10 + digit;
-    }
-    // stop 0 asks for the end of the text, any other stop for that character before it.
-    if (at == first || (stop == 0 ? at != text.size() : at == text.size())) return false;
-    value = result;
-    return true;
-}
-
-}  // namespace
-
-bool ParseDecimal64(const WString& text, std::uint64_t& value) {
-    size_t at = 0;
-    return ReadDecimal(text, at, 0, value);
-}
-
-bool ParseContentRange(const WString& text, ContentRange& range) {
-    if (!text.starts_with(L"bytes ")) return false;
-    size_t at = 6;
-    ContentRange parsed;
-    if (!ReadDecimal(text, at, L'-', parsed.first) || !ReadDecimal(text, ++at, L'/', parsed.last) ||
-        parsed.last < parsed.first)
-        return false;
-    ++at;
-    const bool unknown = at + 1 == text.size() && text[at] == L'*';
-    if (!unknown && (!ReadDecimal(text, at, 0, parsed.total) || parsed.last >= parsed.total)) return false;
-    range = parsed;
-    return true;
-}
-
-std::uint32_t StatusOutcome(const HttpResponseHead& head, HttpOffer& offer) {
-    std::uint64_t contentLength = 0;
-    const bool lengthKnown = ParseDecimal64(head.contentLength, contentLength);
-    if (!lengthKnown) contentLength = 0;
-    offer.isResource = false;
-    switch (head.status) {
-        case HTTP_STATUS_OK:
-            offer.total = contentLength;
-            // The whole resource comes again (a server that ignores ranges, or a resource that
-            // changed): the partial file is rewritten from its start, also when it is as long
-            // as the resource already, since nothing says its bytes are the resource's.
-            offer.resumeOffset = 0;
-            offer.isResource = true;
-            return 0;
-        case HTTP_STATUS_PARTIAL_CONTENT: {
-            ContentRange range;
-            const bool continues = ParseContentRange(head.contentRange, range) &&
-                                   range.first == offer.resumeOffset &&
-                                   (!lengthKnown || contentLength == range.last - range.first + 1);
-            if (continues) {
-                offer.total = range.total;
-                offer.isResource = true;
-                return 0;
-            }
-            // Bytes from elsewhere would be spliced into the partial file.
-            if (offer.resumeOffset != 0) return kHttpRestart;
-            break;
-        }
-        case kRangeNotSatisfiable:
-            // Usually a partial file that is complete already, or longer than the resource
-            // now is; the page that says so must not replace it.
-            if (offer.resumeOffset != 0) return kHttpRestart;
-            break;
-        case HTTP_STATUS_NOT_MODIFIED: return download_code::NotModified;
-        case HTTP_STATUS_DENIED:
-        case HTTP_STATUS_PROXY_AUTH_REQ: return kAuthentication;
-        case HTTP_STATUS_FORBIDDEN: return download_code::Forbidden;
-        case HTTP_STATUS_NOT_FOUND:
-        case HTTP_STATUS_GONE: return download_code::NotFound;
-        default: break;
-    }
-    // Any other answer is never taken as the resource (the engine leaves it unread).
-    offer.resumeOffset = 0;
-    offer.total = contentLength;
-    return 0;
-}
 
 std::uint32_t RunHttpRequest(SourceExchange& exchange, HINTERNET session, const WString& url, const UrlParts& parts,
                              HttpOffer& offer) {
@@ -215,18 +125,20 @@ std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WSt
             continue;
         }
 
-        if (!QueryNumber(exchange.handle.get(), HTTP_QUERY_STATUS_CODE, head.status)) {
+        DWORD status = 0;
+        if (!QueryNumber(exchange.handle.get(), HTTP_QUERY_STATUS_CODE, status)) {
             // A send that failed keeps its own code (a name not resolved, a refused connection),
             // so the attempt loop can tell what went wrong.
             return exchange.EndWith(sent != 0 ? sent : ::GetLastError());
         }
+        head.status = status;
         // As text: a length or range past 4 GiB does not fit the numeric query.
         head.contentLength = QueryText(exchange.handle.get(), HTTP_QUERY_CONTENT_LENGTH);
         head.contentRange = QueryText(exchange.handle.get(), HTTP_QUERY_CONTENT_RANGE);
         offer.validator = ValidatorOf(exchange.handle.get());
 
         const std::uint32_t outcome = StatusOutcome(head, offer);
-        if (outcome == kAuthentication) {
+        if (outcome == kHttpAuthentication) {
             RequestCredentials(exchange.sink, url);
             return exchange.EndWith(download_code::CredentialsRequired);
         }

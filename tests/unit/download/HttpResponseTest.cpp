@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "download/DownloadCodes.h"
-#include "download/HttpRequest.h"
+#include "download/HttpResponse.h"
 #include "support/TestSupport.h"
 
 TEST(HttpResponse, ContentRangesAreReadInSixtyFourBits) {
