@@ -8,6 +8,7 @@
 #include "download/FtpTransfer.h"
 #include "download/HttpRequest.h"
 #include "download/ProgressSink.h"
+#include "download/ValidatorFile.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
 
@@ -107,7 +108,7 @@ std::uint32_t TransferEngine::Transfer() {
         probe.reset();
         DiscardPartialFile();
     } else if (probe) {
-        source.validator = ReadValidator();
+        source.validator = ReadValidatorFile(validatorPath_);
         // Without the server's word that it is the same resource, only a digest can tell a
         // spliced file; with neither, the partial file is fetched again.
         if (!source.validator.empty() || digestChecked_) source.resumeOffset = static_cast<std::uint64_t>(partialSize.QuadPart);

@@ -72,19 +72,36 @@ private:
     std::uint32_t RunAttemptLoop(Source& source);
     std::uint32_t OpenResource(const WString& url, Source& source);
 
-    // The reading loop and its reconnections (TransferReading.cpp).
+    // Where the reading loop stands since the last (re)connection.
+    struct ReadingState {
+        std::uint64_t fileSize = 0;
+        bool gotBytes = false;
+        // After a read that found bytes the next one takes what has arrived without waiting;
+        // on a fast link that is one call per buffer.
+        bool drainFirst = false;
+    };
+
+    // The reading loop and its steps (TransferReading.cpp). Each step that fails has reported
+    // its code already, unless it returns false or the code of a connection.
     std::uint32_t ReadIntoFile(Source& source);
-    std::uint32_t Reconnect(FileHandle& partial, Source& source);
-    std::uint32_t FinishFile(FileHandle& partial);
-    // The validator kept beside the partial file: written when a response starts it anew,
-    // removed with it.
-    WString ReadValidator() const;
-    void KeepValidator(const WString& validator) const;
-    // Deletes the partial file (closed already) and its validator.
-    void DiscardPartialFile() const;
+    std::uint32_t OpenPartialFile(FileHandle& partial, const Source& source);
+    // The next chunk into the buffer: 0 with bytes read, 0 with none at the end of the data,
+    // or the connection's code.
+    std::uint32_t NextChunk(const Source& source, ReadingState& state, DWORD& read);
+    // Asks how much has arrived, then reads that much.
+    std::uint32_t AskAndRead(const Source& source, DWORD& read);
     // Adds to the buffer, after `read` bytes, what has arrived without waiting for more.
     std::uint32_t DrainArrived(DWORD& read);
     void LeaveBufferToAbandonedRead();
+    std::uint32_t WriteChunk(FileHandle& partial, const Source& source, DWORD read, ReadingState& state);
+    // Progress, and a pause held; false once the user cancelled.
+    bool ReportChunk(DWORD read);
+    // Counts the reconnection; false when none may follow.
+    bool MayReconnect(const ReadingState& state);
+    std::uint32_t Reconnect(FileHandle& partial, Source& source);
+    std::uint32_t FinishFile(FileHandle& partial);
+    // Deletes the partial file (closed already) and its validator.
+    void DiscardPartialFile() const;
     // A file source copied into the partial file (FileTransfer.cpp).
     std::uint32_t CopyLocalFile(const Source& source);
 

@@ -5,6 +5,7 @@
 #include "download/DownloadCodes.h"
 #include "download/ProgressSink.h"
 #include "download/TransferEngine.h"
+#include "download/ValidatorFile.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
 
@@ -23,8 +24,6 @@ bool IsDrop(std::uint32_t code) {
            code == inet_error::WinsockConnectionReset;
 }
 
-constexpr DWORD kMaxValidatorBytes = 2048;
-
 std::uint64_t PartialSize(HANDLE file) {
     LARGE_INTEGER size{};
     return ::GetFileSizeEx(file, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
@@ -39,16 +38,48 @@ std::uint64_t FilePosition(HANDLE file) {
 }  // namespace
 
 std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
+    FileHandle partial;
+    std::uint32_t result = OpenPartialFile(partial, source);
+    if (result != 0) return result;
+    if (sink_) sink_->OnProgress(source.resumeOffset);
+
+    buffer_.resize(kBufferSize);
+    ReadingState state{PartialSize(partial.get())};
+    for (;;) {
+        DWORD read = 0;
+        result = NextChunk(source, state, read);
+        if (result == 0 && read > 0) {
+            result = WriteChunk(partial, source, read, state);
+            if (result != 0) return result;
+            if (!ReportChunk(read)) return download_code::Cancelled;
+            continue;
+        }
+
+        // The end of the data. No byte left and all of them there: the file is complete.
+        if (result == 0 && (source.total == 0 || PartialSize(partial.get()) >= source.total)) return FinishFile(partial);
+        // A failure other than a dropped connection ends the transfer.
+        if (result != 0 && !IsDrop(result)) return Fail(nullptr, result);
+        // Short of its announced length, or dropped: continued from where it stopped, while
+        // reconnecting is allowed and still brings bytes.
+        const std::uint32_t cause = result == 0 ? download_code::EndedEarly : result;
+        if (!MayReconnect(state)) return Fail(nullptr, cause);
+        result = Reconnect(partial, source);
+        if (result != 0) return Fail(nullptr, result);
+        state = ReadingState{PartialSize(partial.get())};
+    }
+}
+
+std::uint32_t TransferEngine::OpenPartialFile(FileHandle& partial, const Source& source) {
     if (sink_) {
         sink_->OnTransferStart(kTransferKind, source.total, destinationPath_.c_str());
         if (sink_->IsCancelRequested()) return download_code::Cancelled;
     }
-    std::uint32_t result = CreateDirectories(partialPath_, false);
+    const std::uint32_t result = CreateDirectories(partialPath_, false);
     if (result != 0) return Fail(nullptr, result);
 
     const bool resume = source.resumeOffset > 0;
-    FileHandle partial(::CreateFileW(ToExtendedPath(partialPath_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                     resume ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    partial.reset(::CreateFileW(ToExtendedPath(partialPath_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                resume ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!partial) {
         const DWORD error = ::GetLastError();
         if (sink_ && sink_->IsCancelRequested()) return download_code::Cancelled;
@@ -57,96 +88,81 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
     if (resume) {
         ::SetFilePointerEx(partial.get(), LARGE_INTEGER{}, nullptr, FILE_END);
     } else {
-        KeepValidator(source.validator);
+        KeepValidatorFile(validatorPath_, source.validator);
     }
-    if (sink_) sink_->OnProgress(source.resumeOffset);
+    return 0;
+}
 
-    buffer_.resize(kBufferSize);
-    std::uint64_t fileSize = PartialSize(partial.get());
-    bool gotBytes = false;  // since the last (re)connection
-    // After a read that found bytes the next one takes what has arrived without waiting; on a
-    // fast link that is one call per buffer.
-    bool drainFirst = false;
-    for (;;) {
-        DWORD read = 0;
-        std::uint32_t drained = 0;
-        result = 0;
-        if (drainFirst) {
-            // Should it wait after all (Wine queues a no-wait read that finds nothing), every
-            // byte read before is on disk already: a stall holds nothing back.
-            drained = DrainArrived(read);
-            drainFirst = drained == 0 && read > 0;
-        }
-        if (read == 0 && drained == 0) {
-            DWORD available = 0;
-            const HINTERNET request = handle_.get();
-            auto queryAvailable = [request](DWORD* count) {
-                return WinInet().InternetQueryDataAvailable(request, count, 0, 0);
-            };
-            // The read that follows takes only what is announced, which is there already.
-            result = source.checkMayBlock
-                         ? async_.RunDataOnWorker(async_kind::QueryDataAvailable, available, queryAvailable)
-                         : async_.RunData(async_kind::QueryDataAvailable, available, queryAvailable);
-            if (result == 0 && available > 0) {
-                const DWORD wanted = std::min<DWORD>(available, kBufferSize);
-                result = async_.RunData(async_kind::ReadData, read, [&](DWORD* count) {
-                    return WinInet().InternetReadFile(handle_.get(), buffer_.data(), wanted, count);
-                });
-                // A read given up (stalled or cancelled) may still fill its buffer: it keeps that one.
-                if (async_.Abandoned()) LeaveBufferToAbandonedRead();
-            }
-            // What arrived beyond the announcement comes with the next read, once these bytes
-            // are written.
-            drainFirst = result == 0 && read > 0 && source.drainable;
-        }
-        if (result == 0 && read > 0) {
-            // A body that goes on past the size the file must have (an endless one, or one
-            // longer than announced) is not the file: nothing more of it is written.
-            const std::uint64_t limit = expectedSize_ != 0 ? expectedSize_ : source.total;
-            if (limit != 0 && fileSize + read > limit) {
-                partial.reset();
-                DiscardPartialFile();
-                return Fail(nullptr, download_code::SizeContradicted);
-            }
-            // Asked of the file itself, so that whatever moved the position (a restart from zero,
-            // a truncation) is seen by the digests.
-            const std::uint64_t offset = digests_.Requested() ? FilePosition(partial.get()) : 0;
-            DWORD written = 0;
-            if (!::WriteFile(partial.get(), buffer_.data(), read, &written, nullptr)) return Fail(nullptr, ::GetLastError());
-            // Wine answers a write that meets a full disk with success and a short count.
-            if (written != read) return Fail(nullptr, ERROR_DISK_FULL);
-            fileSize += written;
-            if (digests_.Requested()) digests_.Follow(partial.get(), offset, buffer_.data(), read);
-            gotBytes = true;
-            if (sink_) {
-                sink_->OnProgress(read);
-                while (sink_->IsPaused() && !sink_->IsCancelRequested()) ::Sleep(kPauseSliceMs);
-                if (sink_->IsCancelRequested()) return download_code::Cancelled;
-            }
-            if (drained == 0) continue;
-        }
+std::uint32_t TransferEngine::NextChunk(const Source& source, ReadingState& state, DWORD& read) {
+    if (state.drainFirst) {
+        // Should it wait after all (Wine queues a no-wait read that finds nothing), every
+        // byte read before is on disk already: a stall holds nothing back.
+        const std::uint32_t drained = DrainArrived(read);
+        state.drainFirst = drained == 0 && read > 0;
         if (drained != 0) {
             if (async_.Abandoned()) LeaveBufferToAbandonedRead();
-            result = drained;
+            return drained;
         }
-
-        std::uint32_t cause = result;
-        if (result == 0) {
-            // No data left: complete, or a body that stopped short of its announced length.
-            if (source.total == 0 || PartialSize(partial.get()) >= source.total) return FinishFile(partial);
-            cause = download_code::EndedEarly;
-        } else if (!IsDrop(result)) {
-            return Fail(nullptr, result);
-        }
-        if (!reconnectAllowed_) return Fail(nullptr, cause);
-        fruitlessReconnects_ = gotBytes ? 0 : fruitlessReconnects_ + 1;
-        if (fruitlessReconnects_ > kMaxFruitlessReconnects) return Fail(nullptr, cause);
-        result = Reconnect(partial, source);
-        if (result != 0) return Fail(nullptr, result);
-        fileSize = PartialSize(partial.get());
-        gotBytes = false;
-        drainFirst = false;
+        if (read > 0) return 0;
     }
+    const std::uint32_t result = AskAndRead(source, read);
+    // What arrived beyond the announcement comes with the next read, once these bytes are
+    // written.
+    state.drainFirst = result == 0 && read > 0 && source.drainable;
+    return result;
+}
+
+std::uint32_t TransferEngine::AskAndRead(const Source& source, DWORD& read) {
+    DWORD available = 0;
+    const HINTERNET request = handle_.get();
+    auto queryAvailable = [request](DWORD* count) { return WinInet().InternetQueryDataAvailable(request, count, 0, 0); };
+    // The read that follows takes only what is announced, which is there already.
+    const std::uint32_t result = source.checkMayBlock
+                                     ? async_.RunDataOnWorker(AsyncKind::QueryDataAvailable, available, queryAvailable)
+                                     : async_.RunData(AsyncKind::QueryDataAvailable, available, queryAvailable);
+    if (result != 0 || available == 0) return result;
+    const DWORD wanted = std::min<DWORD>(available, kBufferSize);
+    const std::uint32_t readResult = async_.RunData(AsyncKind::ReadData, read, [&](DWORD* count) {
+        return WinInet().InternetReadFile(handle_.get(), buffer_.data(), wanted, count);
+    });
+    // A read given up (stalled or cancelled) may still fill its buffer: it keeps that one.
+    if (async_.Abandoned()) LeaveBufferToAbandonedRead();
+    return readResult;
+}
+
+std::uint32_t TransferEngine::WriteChunk(FileHandle& partial, const Source& source, DWORD read, ReadingState& state) {
+    // A body that goes on past the size the file must have (an endless one, or one longer
+    // than announced) is not the file: nothing more of it is written.
+    const std::uint64_t limit = expectedSize_ != 0 ? expectedSize_ : source.total;
+    if (limit != 0 && state.fileSize + read > limit) {
+        partial.reset();
+        DiscardPartialFile();
+        return Fail(nullptr, download_code::SizeContradicted);
+    }
+    // Asked of the file itself, so that whatever moved the position (a restart from zero, a
+    // truncation) is seen by the digests.
+    const std::uint64_t offset = digests_.Requested() ? FilePosition(partial.get()) : 0;
+    DWORD written = 0;
+    if (!::WriteFile(partial.get(), buffer_.data(), read, &written, nullptr)) return Fail(nullptr, ::GetLastError());
+    // Wine answers a write that meets a full disk with success and a short count.
+    if (written != read) return Fail(nullptr, ERROR_DISK_FULL);
+    state.fileSize += written;
+    if (digests_.Requested()) digests_.Follow(partial.get(), offset, buffer_.data(), read);
+    state.gotBytes = true;
+    return 0;
+}
+
+bool TransferEngine::ReportChunk(DWORD read) {
+    if (!sink_) return true;
+    sink_->OnProgress(read);
+    while (sink_->IsPaused() && !sink_->IsCancelRequested()) ::Sleep(kPauseSliceMs);
+    return !sink_->IsCancelRequested();
+}
+
+bool TransferEngine::MayReconnect(const ReadingState& state) {
+    if (!reconnectAllowed_) return false;
+    fruitlessReconnects_ = state.gotBytes ? 0 : fruitlessReconnects_ + 1;
+    return fruitlessReconnects_ <= kMaxFruitlessReconnects;
 }
 
 std::uint32_t TransferEngine::DrainArrived(DWORD& read) {
@@ -163,7 +179,7 @@ std::uint32_t TransferEngine::DrainArrived(DWORD& read) {
     buffers.lpvBuffer = buffer_.data() + read;
     buffers.dwBufferLength = room;
     DWORD more = 0;
-    const std::uint32_t result = async_.RunData(async_kind::ReadData, more, [&](DWORD* count) {
+    const std::uint32_t result = async_.RunData(AsyncKind::ReadData, more, [&](DWORD* count) {
         if (!api.InternetReadFileExA(handle_.get(), &buffers, IRF_NO_WAIT, async_.context())) return FALSE;
         *count = buffers.dwBufferLength;
         return TRUE;
@@ -202,45 +218,14 @@ std::uint32_t TransferEngine::Reconnect(FileHandle& partial, Source& source) {
     restartedFromZero_ = true;
     if (!::SetFilePointerEx(partial.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !::SetEndOfFile(partial.get()))
         return ::GetLastError();
-    KeepValidator(source.validator);
+    KeepValidatorFile(validatorPath_, source.validator);
     if (sink_) sink_->OnTransferStart(kTransferKind, source.total, destinationPath_.c_str());
     return 0;
 }
 
 void TransferEngine::DiscardPartialFile() const {
     ::DeleteFileW(ToExtendedPath(partialPath_).c_str());
-    KeepValidator(WString());
-}
-
-WString TransferEngine::ReadValidator() const {
-    FileHandle file(::CreateFileW(ToExtendedPath(validatorPath_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return WString();
-    wchar_t text[kMaxValidatorBytes / sizeof(wchar_t)];
-    DWORD read = 0;
-    if (!::ReadFile(file.get(), text, sizeof text, &read, nullptr) || read == sizeof text) return WString();
-    WString validator(text, read / sizeof(wchar_t));
-    // Only what a header line can carry is sent again.
-    for (wchar_t c : validator)
-        if (c < L' ' || c > L'~') return WString();
-    return validator;
-}
-
-void TransferEngine::KeepValidator(const WString& validator) const {
-    const WString path = ToExtendedPath(validatorPath_);
-    if (validator.empty() || validator.size() * sizeof(wchar_t) >= kMaxValidatorBytes) {
-        ::DeleteFileW(path.c_str());
-        return;
-    }
-    FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    DWORD written = 0;
-    const auto bytes = static_cast<DWORD>(validator.size() * sizeof(wchar_t));
-    // A validator that cannot be kept leaves the partial file without one: restarted next time.
-    if (!file || !::WriteFile(file.get(), validator.data(), bytes, &written, nullptr) || written != bytes) {
-        file.reset();
-        ::DeleteFileW(path.c_str());
-    }
+    KeepValidatorFile(validatorPath_, WString());
 }
 
 std::uint32_t TransferEngine::FinishFile(FileHandle& partial) {
@@ -253,7 +238,7 @@ std::uint32_t TransferEngine::FinishFile(FileHandle& partial) {
         if (!::CopyFileW(partialPath.c_str(), destination.c_str(), FALSE)) return Fail(nullptr, ::GetLastError());
         ::DeleteFileW(partialPath.c_str());
     }
-    KeepValidator(WString());
+    KeepValidatorFile(validatorPath_, WString());
     if (sink_) sink_->OnDone(kTransferKind, 0);
     return 0;
 }
