@@ -46,7 +46,7 @@ std::uint32_t StartFtpTransfer(SourceExchange& exchange, HINTERNET session, cons
 
     // Wine logs in on the calling thread and waits for the server as long as it stays silent;
     // Windows may complete it later. Everything the call needs is its own copy.
-    std::uint32_t result = async.OpenOnWorker(async_kind::Connect, exchange.connection, [=](DWORD_PTR context) {
+    std::uint32_t result = async.OpenOnWorker(AsyncKind::Connect, exchange.connection, [=](DWORD_PTR context) {
         return WinInet().InternetConnectW(session, parts.host.c_str(), parts.port, OrNull(parts.user),
                                           OrNull(parts.password), INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE, context);
     });
@@ -59,7 +59,7 @@ std::uint32_t StartFtpTransfer(SourceExchange& exchange, HINTERNET session, cons
     if (resumeOffset != 0) {
         const WString command = L"REST " + UnsignedDecimalText(resumeOffset);
         const HINTERNET connection = exchange.connection.get();
-        result = async.RunOnWorker(async_kind::FtpCommand, [=](DWORD_PTR context) {
+        result = async.RunOnWorker(AsyncKind::FtpCommand, [=](DWORD_PTR context) {
             return WinInet().FtpCommandW(connection, FALSE, FTP_TRANSFER_TYPE_ASCII, command.c_str(), context, nullptr);
         });
         // A refusal is a reply like any other (the transfer starts again from the beginning);
@@ -69,7 +69,7 @@ std::uint32_t StartFtpTransfer(SourceExchange& exchange, HINTERNET session, cons
         if (FtpReplyCode(async.lastResponseText()) != kRestartAccepted) resumeOffset = 0;
     }
 
-    result = async.Open(async_kind::OpenFtpFile, exchange.handle, [&] {
+    result = async.Open(AsyncKind::OpenFtpFile, exchange.handle, [&] {
         ::SetLastError(NO_ERROR);
         HINTERNET file = api.FtpOpenFileW(exchange.connection.get(), parts.path.c_str(), GENERIC_READ,
                                           INTERNET_FLAG_RELOAD | FTP_TRANSFER_TYPE_BINARY, async.context());

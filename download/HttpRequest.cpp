@@ -67,7 +67,7 @@ std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WSt
     InternetAsync& async = exchange.async;
     const bool secure = parts.scheme == url_scheme::Https;
 
-    std::uint32_t result = async.Open(async_kind::Connect, exchange.connection, [&] {
+    std::uint32_t result = async.Open(AsyncKind::Connect, exchange.connection, [&] {
         return api.InternetConnectW(session, parts.host.c_str(), parts.port, OrNull(parts.user),
                                     OrNull(parts.password), INTERNET_SERVICE_HTTP, 0, async.context());
     });
@@ -76,7 +76,7 @@ std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WSt
     const WString objectName = parts.ObjectName();
     const wchar_t* acceptTypes[] = {L"*/*", nullptr};
     const DWORD flags = kRequestFlags | (secure ? INTERNET_FLAG_SECURE : 0);
-    result = async.Open(async_kind::OpenRequest, exchange.handle, [&] {
+    result = async.Open(AsyncKind::OpenRequest, exchange.handle, [&] {
         return api.HttpOpenRequestW(exchange.connection.get(), L"GET", objectName.c_str(), L"HTTP/1.0", L"",
                                     acceptTypes, flags, async.context());
     });
@@ -93,7 +93,7 @@ std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WSt
     std::uint32_t lastCertificateError = 0;
     for (;;) {
         async.WatchForDowngrade(secure);
-        const std::uint32_t sent = async.Run(async_kind::SendRequest, [&] {
+        const std::uint32_t sent = async.Run(AsyncKind::SendRequest, [&] {
             return api.HttpSendRequestW(exchange.handle.get(), OrNull(headers), static_cast<DWORD>(headers.size()),
                                         nullptr, 0);
         });

@@ -40,8 +40,8 @@ public:
     StateLock& operator=(const StateLock&) = delete;
 };
 
-bool OpensHandle(std::int32_t kind) {
-    return kind == async_kind::Connect || kind == async_kind::OpenFtpFile || kind == async_kind::OpenRequest;
+bool OpensHandle(AsyncKind kind) {
+    return kind == AsyncKind::Connect || kind == AsyncKind::OpenFtpFile || kind == AsyncKind::OpenRequest;
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ struct AsyncState {
     const WinInetLibrary& api;
     KernelHandle requestCompleteEvent;
     KernelHandle handleClosedEvent;
-    std::int32_t pendingOperation = async_kind::Connect;
+    AsyncKind pendingOperation = AsyncKind::Connect;
     std::atomic<bool> completed{false};
     bool completedAtOnce = false;
     bool inFlight = false;                    // (lock) issued, completion not yet seen
@@ -179,7 +179,7 @@ void AsyncState::Complete(DWORD error, DWORD_PTR result) {
         const auto opened = reinterpret_cast<HINTERNET>(asyncResult);
         if (opened && !Owns(opened)) handles.push_back(opened);
     }
-    if (OpensHandle(pendingOperation) || pendingOperation == async_kind::FtpCommand) {
+    if (OpensHandle(pendingOperation) || pendingOperation == AsyncKind::FtpCommand) {
         // WinINet keeps the last response per thread: this is the thread that has it.
         if (!abandoned) FetchLastResponseText();
     }
@@ -226,7 +226,7 @@ InternetAsync::~InternetAsync() { LetGo(state_); }
 
 long InternetAsync::LiveStateCount() { return g_liveStates.load(); }
 
-void InternetAsync::BeginOnWorker(std::int32_t kind) {
+void InternetAsync::BeginOnWorker(AsyncKind kind) {
     Begin(kind);
     StateLock lock;
     state_->onWorker = true;
@@ -261,7 +261,7 @@ DWORD WINAPI InternetAsync::WorkerThread(void* argument) {
     return 0;
 }
 
-void InternetAsync::Begin(std::int32_t kind) {
+void InternetAsync::Begin(AsyncKind kind) {
     bool retire = false;
     {
         StateLock lock;
@@ -280,7 +280,7 @@ void InternetAsync::Begin(std::int32_t kind) {
     s.completedAtOnce = false;
     s.completed.store(false);
     s.dataCount = 0;
-    if (kind == async_kind::SendRequest) {
+    if (kind == AsyncKind::SendRequest) {
         s.redirects = 0;
         s.redirectRefused = false;
     }
@@ -311,7 +311,7 @@ std::uint32_t InternetAsync::Wait(DWORD callError) {
         return callError ? callError : ERROR_INTERNET_INTERNAL_ERROR;
     }
     const bool dataOperation =
-        s.pendingOperation == async_kind::ReadData || s.pendingOperation == async_kind::QueryDataAvailable;
+        s.pendingOperation == AsyncKind::ReadData || s.pendingOperation == AsyncKind::QueryDataAvailable;
     DWORD waitingSince = ::GetTickCount();
     // Reset only here: an operation that completes at once costs no event call (two Wine
     // server round trips). A notice that came before the reset has set `completed` already.
@@ -320,7 +320,7 @@ std::uint32_t InternetAsync::Wait(DWORD callError) {
     while (!s.completed.load()) {
         if (sink_ && sink_->IsCancelRequested()) {
             givenUp = download_code::Cancelled;
-        } else if (s.pendingOperation == async_kind::SendRequest &&
+        } else if (s.pendingOperation == AsyncKind::SendRequest &&
                    (s.redirects.load() > kRedirectLimit || s.redirectRefused.load())) {
             givenUp = inet_error::RedirectFailed;
         } else if (dataOperation && sink_ && sink_->IsPaused()) {

@@ -13,15 +13,15 @@ class ProgressSink;
 struct AsyncState;
 
 // Kinds of asynchronous operation, as the status callback tells them apart.
-namespace async_kind {
-inline constexpr std::int32_t Connect = 0;
-inline constexpr std::int32_t OpenFtpFile = 2;
-inline constexpr std::int32_t ReadData = 3;
-inline constexpr std::int32_t FtpCommand = 4;
-inline constexpr std::int32_t OpenRequest = 6;
-inline constexpr std::int32_t SendRequest = 7;
-inline constexpr std::int32_t QueryDataAvailable = 8;
-}  // namespace async_kind
+enum class AsyncKind : std::int32_t {
+    Connect = 0,
+    OpenFtpFile = 2,
+    ReadData = 3,
+    FtpCommand = 4,
+    OpenRequest = 6,
+    SendRequest = 7,
+    QueryDataAvailable = 8,
+};
 
 // The asynchronous side of one transfer: the status callback, issuing a WinINet call and
 // waiting for it in 10 ms slices (so that a cancel is noticed at once), and closing a handle.
@@ -53,7 +53,7 @@ public:
 
     // An operation that opens a handle: call() returns it, or null with the last error set.
     template <typename Call>
-    std::uint32_t Open(std::int32_t kind, InternetHandle& out, Call call) {
+    std::uint32_t Open(AsyncKind kind, InternetHandle& out, Call call) {
         Begin(kind);
         HINTERNET handle = call();
         if (handle) {
@@ -67,7 +67,7 @@ public:
     }
     // An operation that answers BOOL.
     template <typename Call>
-    std::uint32_t Run(std::int32_t kind, Call call) {
+    std::uint32_t Run(AsyncKind kind, Call call) {
         Begin(kind);
         if (call()) {
             CompletedAtOnce(nullptr);
@@ -79,7 +79,7 @@ public:
     // holds the bytes. The cell lives in the state block because WinINet may write it after
     // the call returned.
     template <typename Call>
-    std::uint32_t RunData(std::int32_t kind, DWORD& count, Call call) {
+    std::uint32_t RunData(AsyncKind kind, DWORD& count, Call call) {
         Begin(kind);
         if (call(DataCell())) {
             CompletedAtOnce(nullptr);
@@ -98,19 +98,19 @@ public:
     // the call must capture by value (it may outlive the caller's frame) and takes the context
     // value as an argument.
     template <typename Call>
-    std::uint32_t OpenOnWorker(std::int32_t kind, InternetHandle& out, Call call) {
+    std::uint32_t OpenOnWorker(AsyncKind kind, InternetHandle& out, Call call) {
         std::uint32_t result = StartOnWorker(
             kind, [call](DWORD*, DWORD_PTR context) { return reinterpret_cast<DWORD_PTR>(call(context)); });
         if (result == 0) out.reset(CompletedHandle());
         return result;
     }
     template <typename Call>
-    std::uint32_t RunOnWorker(std::int32_t kind, Call call) {
+    std::uint32_t RunOnWorker(AsyncKind kind, Call call) {
         return StartOnWorker(kind,
                              [call](DWORD*, DWORD_PTR context) { return static_cast<DWORD_PTR>(call(context)); });
     }
     template <typename Call>
-    std::uint32_t RunDataOnWorker(std::int32_t kind, DWORD& count, Call call) {
+    std::uint32_t RunDataOnWorker(AsyncKind kind, DWORD& count, Call call) {
         std::uint32_t result =
             StartOnWorker(kind, [call](DWORD* cell, DWORD_PTR) { return static_cast<DWORD_PTR>(call(cell)); });
         if (result == 0) count = CompletedCount();
@@ -155,15 +155,15 @@ private:
         Call call;
     };
     template <typename Call>
-    std::uint32_t StartOnWorker(std::int32_t kind, Call call) {
+    std::uint32_t StartOnWorker(AsyncKind kind, Call call) {
         BeginOnWorker(kind);
         return StartWorker(new WorkerCallOf<Call>(call));
     }
-    void BeginOnWorker(std::int32_t kind);
+    void BeginOnWorker(AsyncKind kind);
     std::uint32_t StartWorker(WorkerCall* work);
     static DWORD WINAPI WorkerThread(void* work);
 
-    void Begin(std::int32_t kind);
+    void Begin(AsyncKind kind);
     void CompletedAtOnce(HINTERNET opened);
     std::uint32_t Wait(DWORD callError);
     HINTERNET CompletedHandle() const;

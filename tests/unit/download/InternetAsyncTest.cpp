@@ -84,7 +84,7 @@ protected:
     }
     // A connection opened at once, as Wine opens them, with the layer's context.
     std::uint32_t Connect(InternetAsync& async, InternetHandle& connection, UINT_PTR value = 0x1001) {
-        return async.Open(async_kind::Connect, connection, [&] {
+        return async.Open(AsyncKind::Connect, connection, [&] {
             script_.context = async.context();
             return FakeHandle(value);
         });
@@ -109,12 +109,12 @@ protected:
 TEST_F(InternetAsyncTest, ACompletionAfterTheCancelFindsItsCellsAlive) {
     const struct {
         const char* name;
-        std::int32_t kind;
+        AsyncKind kind;
         bool closingFirst;
     } cases[] = {
-        {"send, completion first", async_kind::SendRequest, false},
-        {"read, completion first", async_kind::ReadData, false},
-        {"read, closing notice first", async_kind::ReadData, true},
+        {"send, completion first", AsyncKind::SendRequest, false},
+        {"read, completion first", AsyncKind::ReadData, false},
+        {"read, closing notice first", AsyncKind::ReadData, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +132,7 @@ TEST_F(InternetAsyncTest, ACompletionAfterTheCancelFindsItsCellsAlive) {
                 sink.cancelled = true;
             });
             std::uint32_t result = 0;
-            if (c.kind == async_kind::ReadData) {
+            if (c.kind == AsyncKind::ReadData) {
                 std::vector<char> data(4096);
                 buffer = data.data();
                 DWORD count = 0;
@@ -179,7 +179,7 @@ TEST_F(InternetAsyncTest, AnOpenThatCompletesAfterTheCancelKeepsTheBlockForItsHa
         InternetHandle connection;
         ASSERT_EQ(Connect(async, connection), 0u);
         InternetHandle file;
-        EXPECT_EQ(async.Open(async_kind::OpenFtpFile, file,
+        EXPECT_EQ(async.Open(AsyncKind::OpenFtpFile, file,
                              [&]() -> HINTERNET {
                                  context = async.context();
                                  SetLastError(ERROR_IO_PENDING);
@@ -254,7 +254,7 @@ TEST_F(InternetAsyncTest, ASendIsGivenUpAfterTenRedirectsAndTheLoopGoesNoFurther
             InternetAsync async(nullptr, api_);
             InternetHandle connection;
             ASSERT_EQ(Connect(async, connection), 0u);
-            const std::uint32_t result = async.Run(async_kind::SendRequest, [&] {
+            const std::uint32_t result = async.Run(AsyncKind::SendRequest, [&] {
                 const DWORD_PTR context = async.context();
                 winInet = std::thread([context, c] {
                     static wchar_t url[] = L"http://127.0.0.1/loop";
@@ -289,20 +289,20 @@ TEST_F(InternetAsyncTest, ASendIsGivenUpAfterTenRedirectsAndTheLoopGoesNoFurther
 TEST_F(InternetAsyncTest, ACallOnAWorkerEndsByItsAnswerOrByTheNoticeOfAPendingOne) {
     InternetAsync async(nullptr, api_);
     DWORD count = 0;
-    EXPECT_EQ(async.RunDataOnWorker(async_kind::QueryDataAvailable, count, [](DWORD* cell) {
+    EXPECT_EQ(async.RunDataOnWorker(AsyncKind::QueryDataAvailable, count, [](DWORD* cell) {
         *cell = 7;
         return TRUE;
     }), 0u);
     EXPECT_EQ(count, 7u);
-    EXPECT_EQ(async.RunDataOnWorker(async_kind::QueryDataAvailable, count, [](DWORD*) {
+    EXPECT_EQ(async.RunDataOnWorker(AsyncKind::QueryDataAvailable, count, [](DWORD*) {
         SetLastError(inet_error::ConnectionAborted);
         return FALSE;
     }), inet_error::ConnectionAborted);
-    EXPECT_EQ(async.RunOnWorker(async_kind::FtpCommand, [](DWORD_PTR context) {
+    EXPECT_EQ(async.RunOnWorker(AsyncKind::FtpCommand, [](DWORD_PTR context) {
         Complete(context, FALSE, inet_error::ExtendedError);
         return TRUE;
     }), 0u);
-    EXPECT_EQ(async.RunOnWorker(async_kind::FtpCommand, [](DWORD_PTR context) {
+    EXPECT_EQ(async.RunOnWorker(AsyncKind::FtpCommand, [](DWORD_PTR context) {
         std::thread([context] {
             Sleep(50);
             Complete(context, FALSE, inet_error::ExtendedError);
@@ -326,7 +326,7 @@ TEST_F(InternetAsyncTest, AWorkerCallThatBlocksIsLeftBehindWithItsBlock) {
             sink.cancelled = true;
         });
         DWORD count = 0;
-        EXPECT_EQ(async.RunDataOnWorker(async_kind::QueryDataAvailable, count, [](DWORD* cell) {
+        EXPECT_EQ(async.RunDataOnWorker(AsyncKind::QueryDataAvailable, count, [](DWORD* cell) {
             WaitForSingleObject(release, INFINITE);
             *cell = 1;
             return TRUE;
