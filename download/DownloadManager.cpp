@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr std::int32_t kDownloadFailed = 5;
 constexpr std::int32_t kStatusKind = 9;
 
 // Where the file of a prerequisite counted as downloaded lies: a "file://" address is used in
@@ -85,7 +84,7 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
         if (LoggingEnabled) Logger::WriteLine(L"Starting download of:" + prereq.Name);
         Download(n);
         const DownloadItem& item = items_[n];
-        if (item.status != 0) {
+        if (item.status != DownloadStatus::Transferred) {
             if (LoggingEnabled) Logger::WriteLine(L"Download failed. Error:" + SystemMessageText(lastResult_));
             if (prereq.Options.find(L'm') != WString::npos) {
                 if (sink_) sink_->OnError(prereq.Name.c_str(), download_code::MandatoryDownloadFailed, 0);
@@ -149,7 +148,7 @@ bool DownloadManager::CheckPresentFile(std::size_t prerequisiteIndex, const WStr
     item.url = prereq.Location;
     item.exactSize = prereq.ExactSize;
     item.localPath = path;
-    item.status = 0;
+    item.status = DownloadStatus::Transferred;
     item.isResource = true;  // no response to judge: what lies there is checked as it is
     item.prerequisiteIndex = static_cast<std::int32_t>(prerequisiteIndex);
     item.folder = prereq.Folder;
@@ -184,8 +183,8 @@ void DownloadManager::ReleaseHold(std::size_t prerequisiteIndex) {
     }
 }
 
-std::int32_t DownloadManager::Download(std::size_t index) {
-    if (index >= items_.size()) return kDownloadFailed;
+DownloadOutcome DownloadManager::Download(std::size_t index) {
+    if (index >= items_.size()) return DownloadOutcome::Failed;
     DownloadItem& item = items_[index];
     TransferEngine engine(sink_);
     item.localPath = item.fileName.empty() ? LocalPathFor(downloadFolder_, item.url, item.folder)
@@ -202,9 +201,9 @@ std::int32_t DownloadManager::Download(std::size_t index) {
     lastResult_ = engine.DownloadUrl(item.url, item.localPath);
     item.isResource = engine.ReceivedResource();
     item.streamed = engine.streamedDigests();
-    if (lastResult_ != 0) return kDownloadFailed;
-    item.status = 0;
-    return 0;
+    if (lastResult_ != 0) return DownloadOutcome::Failed;
+    item.status = DownloadStatus::Transferred;
+    return DownloadOutcome::Transferred;
 }
 
 void DownloadManager::CleanupDownloads() {

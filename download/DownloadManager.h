@@ -10,13 +10,25 @@
 class InstallSession;
 class ProgressSink;
 
+// Where a queued download stands.
+enum class DownloadStatus : std::int32_t {
+    Transferred = 0,
+    NotTransferred = 4,  // also after a transfer that failed
+};
+
+// What DownloadManager::Download gives back; the transfer's own code is beside it.
+enum class DownloadOutcome : std::int32_t {
+    Transferred = 0,
+    Failed = 5,
+};
+
 // One queued download of the current download phase; strings are owned copies.
 struct DownloadItem {
     WString url;                    // the prerequisite's Location
     std::int64_t exactSize = 0;     // 0: not checked
     WString fileName;               // inside the download folder; empty: derived from url and folder
     WString localPath;              // filled when the transfer runs
-    std::int32_t status = 4;        // 0 once transferred
+    DownloadStatus status = DownloadStatus::NotTransferred;
     std::int32_t prerequisiteIndex = 0;
     WString folder;                 // the prerequisite's Folder
     bool isResource = false;        // the transfer brought the resource, not a page of another status
@@ -47,9 +59,8 @@ public:
 
     // 0 or 1603. No sink: silent, nothing is reported and nothing can be cancelled.
     std::int32_t RunDownloadPhase(ProgressSink* sink);
-    // 0 once the item at index is transferred, else 5 (also for an index outside the queue);
-    // the transfer's own code is in lastResult.
-    std::int32_t Download(std::size_t index);
+    // Failed also for an index outside the queue; the transfer's own code is in lastResult.
+    DownloadOutcome Download(std::size_t index);
     // Lets every held file go, deletes the downloaded files, then the folders made for them
     // that are empty, newest first.
     void CleanupDownloads();
