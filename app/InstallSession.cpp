@@ -1,7 +1,7 @@
 #include "app/InstallSession.h"
 
 #include "config/ChainerConfig.h"
-#include "download/DownloadLocation.h"
+#include "download/IsAlreadyDownloaded.h"
 #include "download/DownloadManager.h"
 #include "download/OpenSitesPhase.h"
 #include "install/InstallPhase.h"

@@ -1,15 +1,10 @@
 #pragma once
-#include <cstdint>
-
 #include "platform/core/WString.h"
-
-class ChainerConfig;
 
 // Where the file of a prerequisite with a Url location lies once downloaded: the download
 // folder, the prerequisite's Folder ("sub\folder" or "sub\folder?file name"), and a file
 // name taken from the URL unless Folder names one.
 WString LocalPathFor(const WString& downloadFolder, const WString& url, const WString& folder);
-WString LocalPathFor(ChainerConfig& config, const WString& url, const WString& folder);
 
 // The file name a URL gives its download; exposed for its own tests.
 WString FileNameFromUrl(const WString& url);
@@ -18,9 +13,3 @@ WString FileNameFromUrl(const WString& url);
 bool IsFileUrl(const WString& url);
 // Its path: "file:///C:/a.exe" gives C:\a.exe, "file://server/share/a.exe" gives \\server\share\a.exe.
 WString FileUrlPath(const WString& url);
-
-// True for a "file://" URL (used in place) and for a file already at LocalPathFor with the
-// expected size (any size when expectedSize is 0).
-bool IsAlreadyDownloaded(const WString& downloadFolder, const WString& url, std::int64_t expectedSize,
-                         const WString& folder);
-bool IsAlreadyDownloaded(ChainerConfig& config, const WString& url, std::int64_t expectedSize, const WString& folder);

@@ -1,15 +1,11 @@
-#include "download/DownloadLocation.h"
+#include "download/IsAlreadyDownloaded.h"
 
 #include "config/ChainerConfig.h"
+#include "download/DownloadLocation.h"
 #include "sys/FileOperations.h"
 
-// The forms that look at the machine: the file system, and the configured download folder,
-// which the configuration resolves under the temporary folder. Being present is not being
-// trusted: the download phase and the launcher check a present file before it runs.
-
-WString LocalPathFor(ChainerConfig& config, const WString& url, const WString& folder) {
-    return LocalPathFor(config.ResolvedDownloadFolder(), url, folder);
-}
+// Being present is not being trusted: the download phase and the launcher check a present
+// file before it runs.
 
 bool IsAlreadyDownloaded(const WString& downloadFolder, const WString& url, std::int64_t expectedSize,
                          const WString& folder) {

@@ -3,7 +3,7 @@
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
 #include "config/ExpandText.h"
-#include "download/DownloadLocation.h"
+#include "download/LocalPathFor.h"
 #include "download/DownloadManager.h"
 #include "download/ProgressSink.h"
 #include "install/PrerequisiteLauncher.h"

@@ -2,7 +2,7 @@
 
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
-#include "download/DownloadLocation.h"
+#include "download/IsAlreadyDownloaded.h"
 #include "platform/diagnostics/Logger.h"
 #include "prereq/OsConditions.h"
 #include "prereq/SearchTypes.h"

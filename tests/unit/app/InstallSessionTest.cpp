@@ -9,7 +9,7 @@
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
 #include "config/Prerequisite.h"
-#include "download/DownloadLocation.h"
+#include "download/LocalPathFor.h"
 #include "install/InterbootContext.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/HResultException.h"

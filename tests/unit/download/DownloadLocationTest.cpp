@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "download/DownloadLocation.h"
+#include "download/IsAlreadyDownloaded.h"
 #include "support/TestSupport.h"
 
 TEST(DownloadLocation, FileNameFromUrl) {

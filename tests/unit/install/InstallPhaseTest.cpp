@@ -15,7 +15,7 @@
 #include "config/ChainerConfig.h"
 #include "config/ExpandText.h"
 #include "config/Prerequisite.h"
-#include "download/DownloadLocation.h"
+#include "download/LocalPathFor.h"
 #include "download/DownloadManager.h"
 #include "download/Md5.h"
 #include "download/ProgressSink.h"
