@@ -23,7 +23,7 @@ bool IsCertificateError(std::uint32_t code) {
 
 const wchar_t* OrNull(const WString& text) { return text.empty() ? nullptr : text.c_str(); }
 
-bool QueryNumber(HINTERNET request, DWORD query, DWORD& value) {
+bool QueryNumber(HINTERNET request, DWORD query, std::uint32_t& value) {
     DWORD length = sizeof value;
     return WinInet().HttpQueryInfoW(request, query | HTTP_QUERY_FLAG_NUMBER, &value, &length, nullptr) != FALSE;
 }
@@ -125,13 +125,11 @@ std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WSt
             continue;
         }
 
-        DWORD status = 0;
-        if (!QueryNumber(exchange.handle.get(), HTTP_QUERY_STATUS_CODE, status)) {
+        if (!QueryNumber(exchange.handle.get(), HTTP_QUERY_STATUS_CODE, head.status)) {
             // A send that failed keeps its own code (a name not resolved, a refused connection),
             // so the attempt loop can tell what went wrong.
             return exchange.EndWith(sent != 0 ? sent : ::GetLastError());
         }
-        head.status = status;
         // As text: a length or range past 4 GiB does not fit the numeric query.
         head.contentLength = QueryText(exchange.handle.get(), HTTP_QUERY_CONTENT_LENGTH);
         head.contentRange = QueryText(exchange.handle.get(), HTTP_QUERY_CONTENT_RANGE);

@@ -81,23 +81,23 @@ private:
         bool drainFirst = false;
     };
 
-    // The reading loop and its steps (TransferReading.cpp). Each step that fails has reported
-    // its code already, unless it returns false or the code of a connection.
+    // The reading loop and its steps (TransferReading.cpp). A step that fails has reported
+    // its code, unless it is the code of the connection. The steps are used by the loop alone:
+    // inline, the compiler folds them into it.
     std::uint32_t ReadIntoFile(Source& source);
-    std::uint32_t OpenPartialFile(FileHandle& partial, const Source& source);
     // The next chunk into the buffer: 0 with bytes read, 0 with none at the end of the data,
     // or the connection's code.
-    std::uint32_t NextChunk(const Source& source, ReadingState& state, DWORD& read);
+    inline std::uint32_t NextChunk(const Source& source, ReadingState& state, DWORD& read);
     // Asks how much has arrived, then reads that much.
-    std::uint32_t AskAndRead(const Source& source, DWORD& read);
+    inline std::uint32_t AskAndRead(const Source& source, DWORD& read);
     // Adds to the buffer, after `read` bytes, what has arrived without waiting for more.
     std::uint32_t DrainArrived(DWORD& read);
     void LeaveBufferToAbandonedRead();
-    std::uint32_t WriteChunk(FileHandle& partial, const Source& source, DWORD read, ReadingState& state);
+    inline std::uint32_t WriteChunk(FileHandle& partial, const Source& source, DWORD read, ReadingState& state);
     // Progress, and a pause held; false once the user cancelled.
-    bool ReportChunk(DWORD read);
+    inline bool ReportChunk(DWORD read);
     // Counts the reconnection; false when none may follow.
-    bool MayReconnect(const ReadingState& state);
+    inline bool MayReconnect(const ReadingState& state);
     std::uint32_t Reconnect(FileHandle& partial, Source& source);
     std::uint32_t FinishFile(FileHandle& partial);
     // Deletes the partial file (closed already) and its validator.

@@ -38,9 +38,27 @@ std::uint64_t FilePosition(HANDLE file) {
 }  // namespace
 
 std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
-    FileHandle partial;
-    std::uint32_t result = OpenPartialFile(partial, source);
-    if (result != 0) return result;
+    if (sink_) {
+        sink_->OnTransferStart(kTransferKind, source.total, destinationPath_.c_str());
+        if (sink_->IsCancelRequested()) return download_code::Cancelled;
+    }
+    std::uint32_t result = CreateDirectories(partialPath_, false);
+    if (result != 0) return Fail(nullptr, result);
+
+    // The partial file: continued at its end, or started anew with the response's validator.
+    const bool resume = source.resumeOffset > 0;
+    FileHandle partial(::CreateFileW(ToExtendedPath(partialPath_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     resume ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!partial) {
+        const DWORD error = ::GetLastError();
+        if (sink_ && sink_->IsCancelRequested()) return download_code::Cancelled;
+        return Fail(nullptr, error);
+    }
+    if (resume) {
+        ::SetFilePointerEx(partial.get(), LARGE_INTEGER{}, nullptr, FILE_END);
+    } else {
+        KeepValidatorFile(validatorPath_, source.validator);
+    }
     if (sink_) sink_->OnProgress(source.resumeOffset);
 
     buffer_.resize(kBufferSize);
@@ -48,9 +66,12 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
     for (;;) {
         DWORD read = 0;
         result = NextChunk(source, state, read);
+        // A chunk: on disk and reported before the next one is asked for. Each check of a
+        // chunk ends the transfer when it fails.
         if (result == 0 && read > 0) {
             result = WriteChunk(partial, source, read, state);
             if (result != 0) return result;
+            // Cancelled while it was reported or paused.
             if (!ReportChunk(read)) return download_code::Cancelled;
             continue;
         }
@@ -64,33 +85,10 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         const std::uint32_t cause = result == 0 ? download_code::EndedEarly : result;
         if (!MayReconnect(state)) return Fail(nullptr, cause);
         result = Reconnect(partial, source);
+        // No new connection, or none that continues this file.
         if (result != 0) return Fail(nullptr, result);
         state = ReadingState{PartialSize(partial.get())};
     }
-}
-
-std::uint32_t TransferEngine::OpenPartialFile(FileHandle& partial, const Source& source) {
-    if (sink_) {
-        sink_->OnTransferStart(kTransferKind, source.total, destinationPath_.c_str());
-        if (sink_->IsCancelRequested()) return download_code::Cancelled;
-    }
-    const std::uint32_t result = CreateDirectories(partialPath_, false);
-    if (result != 0) return Fail(nullptr, result);
-
-    const bool resume = source.resumeOffset > 0;
-    partial.reset(::CreateFileW(ToExtendedPath(partialPath_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                resume ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!partial) {
-        const DWORD error = ::GetLastError();
-        if (sink_ && sink_->IsCancelRequested()) return download_code::Cancelled;
-        return Fail(nullptr, error);
-    }
-    if (resume) {
-        ::SetFilePointerEx(partial.get(), LARGE_INTEGER{}, nullptr, FILE_END);
-    } else {
-        KeepValidatorFile(validatorPath_, source.validator);
-    }
-    return 0;
 }
 
 std::uint32_t TransferEngine::NextChunk(const Source& source, ReadingState& state, DWORD& read) {
