@@ -32,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t outcome = StatusOutcome(head, offer);
     // Only a 200 or a 206 is ever the resource, and a 206 only where the partial file ends.
     if (offer.isResource) FUZZ_CHECK(outcome == 0 && (head.status == 200 || head.status == 206));
-    if (offer.isResource && head.status == 206) FUZZ_CHECK(offer.resumeOffset == resumeOffset);
+    if (offer.isResource && head.status == 206) {
+        FUZZ_CHECK(ParseContentRange(head.contentRange, range) && range.first == resumeOffset);
+        FUZZ_CHECK(offer.resumeOffset == resumeOffset && offer.total == range.total);
+    }
     if (offer.isResource && head.status == 200) FUZZ_CHECK(offer.resumeOffset == 0);
     // Starting again makes sense only for a partial file.
     if (outcome == kHttpRestart) FUZZ_CHECK(resumeOffset != 0);
