@@ -19,11 +19,11 @@ std::uint32_t CrackUrl(const WString& url, UrlParts& parts) {
     if (!api.InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &components)) return ::GetLastError();
     parts = UrlParts();
     switch (components.nScheme) {
-        case INTERNET_SCHEME_FTP: parts.scheme = url_scheme::Ftp; break;
-        case INTERNET_SCHEME_HTTP: parts.scheme = url_scheme::Http; break;
-        case INTERNET_SCHEME_HTTPS: parts.scheme = url_scheme::Https; break;
-        case INTERNET_SCHEME_FILE: parts.scheme = url_scheme::File; break;
-        default: parts.scheme = url_scheme::Unknown; break;
+        case INTERNET_SCHEME_FTP: parts.scheme = UrlScheme::Ftp; break;
+        case INTERNET_SCHEME_HTTP: parts.scheme = UrlScheme::Http; break;
+        case INTERNET_SCHEME_HTTPS: parts.scheme = UrlScheme::Https; break;
+        case INTERNET_SCHEME_FILE: parts.scheme = UrlScheme::File; break;
+        default: parts.scheme = UrlScheme::Unknown; break;
     }
     parts.port = components.nPort;
     parts.host = Piece(components.lpszHostName, components.dwHostNameLength);
@@ -31,7 +31,7 @@ std::uint32_t CrackUrl(const WString& url, UrlParts& parts) {
     parts.password = PercentDecode(Piece(components.lpszPassword, components.dwPasswordLength));
     parts.path = Piece(components.lpszUrlPath, components.dwUrlPathLength);
     parts.extra = Piece(components.lpszExtraInfo, components.dwExtraInfoLength);
-    if (parts.scheme == url_scheme::File) {
+    if (parts.scheme == UrlScheme::File) {
         WString server = ShareHostOf(parts.path);
         if (!server.empty()) parts.host = server;
     }

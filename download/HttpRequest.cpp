@@ -65,7 +65,7 @@ std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WSt
                           HttpOffer& offer) {
     const WinInetLibrary& api = WinInet();
     InternetAsync& async = exchange.async;
-    const bool secure = parts.scheme == url_scheme::Https;
+    const bool secure = parts.scheme == UrlScheme::Https;
 
     std::uint32_t result = async.Open(AsyncKind::Connect, exchange.connection, [&] {
         return api.InternetConnectW(session, parts.host.c_str(), parts.port, OrNull(parts.user),

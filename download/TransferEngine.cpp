@@ -59,8 +59,8 @@ std::uint32_t TransferEngine::DownloadAny(const std::vector<WString>& urls, cons
         UrlParts parts;
         std::uint32_t cracked = CrackUrl(url, parts);
         if (cracked != 0) return Fail(nullptr, cracked);
-        if (parts.scheme == url_scheme::Unknown) return Fail(nullptr, inet_error::UnrecognizedScheme);
-        if (parts.scheme == url_scheme::File) reconnectAllowed_ = false;
+        if (parts.scheme == UrlScheme::Unknown) return Fail(nullptr, inet_error::UnrecognizedScheme);
+        if (parts.scheme == UrlScheme::File) reconnectAllowed_ = false;
     }
 
     std::uint32_t result = OpenSession();
@@ -162,8 +162,8 @@ std::uint32_t TransferEngine::OpenResource(const WString& url, Source& source) {
     SourceExchange exchange{async_, sink_, connection_, handle_};
     source.isResource = true;
     switch (parts.scheme) {
-        case url_scheme::Http:
-        case url_scheme::Https: {
+        case UrlScheme::Http:
+        case UrlScheme::Https: {
             source.kind = SourceKind::Network;
             source.drainable = true;
             source.checkMayBlock = false;
@@ -175,14 +175,14 @@ std::uint32_t TransferEngine::OpenResource(const WString& url, Source& source) {
             source.isResource = offer.isResource;
             return result;
         }
-        case url_scheme::Ftp:
+        case UrlScheme::Ftp:
             // Wine's FTP reads wait until the whole buffer is filled.
             source.kind = SourceKind::Network;
             source.validator.clear();
             source.drainable = false;
             source.checkMayBlock = true;
             return StartFtpTransfer(exchange, session_.get(), url, parts, source.resumeOffset, source.total);
-        case url_scheme::File:
+        case UrlScheme::File:
             source.kind = SourceKind::LocalFile;
             source.localPath = FileSourcePath(parts);
             source.resumeOffset = 0;

@@ -3,17 +3,18 @@
 
 #include "platform/core/WString.h"
 
-// The pieces of a download address. Text work only; cracking itself is CrackUrl.
-namespace url_scheme {
-inline constexpr std::int32_t Unknown = -1;
-inline constexpr std::int32_t Ftp = 1;    // INTERNET_SCHEME_FTP
-inline constexpr std::int32_t Http = 3;   // INTERNET_SCHEME_HTTP
-inline constexpr std::int32_t Https = 4;  // INTERNET_SCHEME_HTTPS
-inline constexpr std::int32_t File = 5;   // INTERNET_SCHEME_FILE
-}  // namespace url_scheme
+// The scheme of a download address, by WinINet's numbers.
+enum class UrlScheme : std::int32_t {
+    Unknown = -1,
+    Ftp = 1,    // INTERNET_SCHEME_FTP
+    Http = 3,   // INTERNET_SCHEME_HTTP
+    Https = 4,  // INTERNET_SCHEME_HTTPS
+    File = 5,   // INTERNET_SCHEME_FILE
+};
 
+// The pieces of a download address. Text work only; cracking itself is CrackUrl.
 struct UrlParts {
-    std::int32_t scheme = url_scheme::Unknown;
+    UrlScheme scheme = UrlScheme::Unknown;
     std::uint16_t port = 0;
     WString host;
     WString user;      // percent-decoded

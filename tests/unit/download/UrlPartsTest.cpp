@@ -11,19 +11,19 @@
 TEST(UrlParts, CrackingTakesEveryPieceAndDecodesOnlyTheCredentials) {
     const struct {
         const wchar_t* url;
-        std::int32_t scheme;
+        UrlScheme scheme;
         std::uint16_t port;
         const wchar_t* host;
         const wchar_t* user;
         const wchar_t* password;
         const wchar_t* objectName;
     } cases[] = {
-        {L"http://a%20b:p%40ss%3Aw@example.test:8080/d%20ir/f.exe?x=%20#frag", url_scheme::Http, 8080,
+        {L"http://a%20b:p%40ss%3Aw@example.test:8080/d%20ir/f.exe?x=%20#frag", UrlScheme::Http, 8080,
          L"example.test", L"a b", L"p@ss:w", L"/d%20ir/f.exe?x=%20#frag"},
-        {L"https://host.test/setup.exe", url_scheme::Https, 443, L"host.test", L"", L"", L"/setup.exe"},
-        {L"http://host.test", url_scheme::Http, 80, L"host.test", L"", L"", L""},
-        {L"ftp://u:%zz%4@ftp.test:2121/pub/a.msi", url_scheme::Ftp, 2121, L"ftp.test", L"u", L"%zz%4", L"/pub/a.msi"},
-        {L"HTTP://Host.Test/A?b#c", url_scheme::Http, 80, L"Host.Test", L"", L"", L"/A?b#c"},
+        {L"https://host.test/setup.exe", UrlScheme::Https, 443, L"host.test", L"", L"", L"/setup.exe"},
+        {L"http://host.test", UrlScheme::Http, 80, L"host.test", L"", L"", L""},
+        {L"ftp://u:%zz%4@ftp.test:2121/pub/a.msi", UrlScheme::Ftp, 2121, L"ftp.test", L"u", L"%zz%4", L"/pub/a.msi"},
+        {L"HTTP://Host.Test/A?b#c", UrlScheme::Http, 80, L"Host.Test", L"", L"", L"/A?b#c"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(test::WideToUtf8(c.url));
@@ -41,7 +41,7 @@ TEST(UrlParts, CrackingTakesEveryPieceAndDecodesOnlyTheCredentials) {
 TEST(UrlParts, UnknownSchemesAndBrokenUrlsAreTold) {
     UrlParts parts;
     EXPECT_EQ(CrackUrl(L"gopher://host.test/x", parts), 0u);
-    EXPECT_EQ(parts.scheme, url_scheme::Unknown);
+    EXPECT_EQ(parts.scheme, UrlScheme::Unknown);
     EXPECT_NE(CrackUrl(L"not a url", parts), 0u);
     EXPECT_NE(CrackUrl(L"", parts), 0u);
 }
