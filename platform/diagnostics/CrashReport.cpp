@@ -35,6 +35,14 @@ void AppendBracketedName(WString& text, const wchar_t* name) {
     text += L"] ";
 }
 
+// "[EXCEPTION_UNHANDLED] ", followed by the fault summary when there is a record.
+WString UnhandledFaultSummary(const EXCEPTION_RECORD* record) {
+    WString text;
+    AppendBracketedName(text, ExceptionTypeName(ExceptionType::Unhandled));
+    if (record) AppendFaultSummary(text, record->ExceptionCode, record->ExceptionAddress);
+    return text;
+}
+
 // "(0x8000000b) " and the system's text of the code.
 void AppendHResult(WString& text, std::uint32_t code) {
     text += L"(";
@@ -54,13 +62,6 @@ void AppendFaultSummary(WString& text, std::uint32_t code, const void* address) 
     text += L") at address [";
     AppendHex(text, static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(address)));
     text += L"]\r\n";
-}
-
-WString UnhandledFaultSummary(const EXCEPTION_RECORD* record) {
-    WString text;
-    AppendBracketedName(text, ExceptionTypeName(ExceptionType::Unhandled));
-    if (record) AppendFaultSummary(text, record->ExceptionCode, record->ExceptionAddress);
-    return text;
 }
 
 WString CrashFilterText(const EXCEPTION_POINTERS* information) {
@@ -113,6 +114,9 @@ void ReportUncaughtException() {
     ReportCrashAndExit(report.text, report.exitCode);
 }
 
+namespace {
+
+// One log line of a report, without its final line breaks; nothing when that leaves it empty.
 void LogReportText(WString text) {
     if (!LoggingEnabled) return;
     DropFinalLineBreaks(text);
@@ -126,6 +130,8 @@ void PresentCrashReport(const WString& details) {
     PresentError(presentation);
 }
 
+}  // namespace
+
 void ReportCrashAndExit(const WString& details, std::uint32_t exitCode) {
     try {
         LogReportText(details);
@@ -136,4 +142,22 @@ void ReportCrashAndExit(const WString& details, std::uint32_t exitCode) {
     // Nothing of the crashed process runs any more: no static destructors, no second closing line.
     ::TerminateProcess(::GetCurrentProcess(), exitCode);
     ::ExitProcess(exitCode);
+}
+
+void ReportFaultSummaryFirst(const EXCEPTION_POINTERS& information) {
+    WString details;
+    try {
+        details = UnhandledFaultSummary(information.ExceptionRecord);
+        LogReportText(details);
+        WString trace;
+        AppendStackTrace(trace, information.ContextRecord, kStackTraceFrameLimit);
+        details += trace;
+        LogReportText(std::move(trace));
+        if (LoggingEnabled) Logger::WriteLine(kEndOfLogText);
+    } catch (...) {
+    }
+    try {
+        PresentCrashReport(details);
+    } catch (...) {
+    }
 }

@@ -7,8 +7,6 @@
 
 // "(0x<code>) at address [0x<address>]\r\n": how every report names a fault.
 void AppendFaultSummary(WString& text, std::uint32_t code, const void* address);
-// "[EXCEPTION_UNHANDLED] ", followed by the fault summary when there is a record.
-WString UnhandledFaultSummary(const EXCEPTION_RECORD* record);
 // The filter's report: "[EXCEPTION_UNHANDLED] (0x<code>) at address [0x<address>]" and the stack trace.
 WString CrashFilterText(const EXCEPTION_POINTERS* information);
 
@@ -22,11 +20,11 @@ UncaughtReport DescribeCurrentException();
 // The terminate handler: reports the uncaught exception and ends the process with its code.
 [[noreturn]] void ReportUncaughtException();
 
-// One log line of a report, without its final line breaks; nothing when that leaves it empty.
-void LogReportText(WString text);
-// The error report dialog with details, while InteractiveMode holds; an unattended run shows
-// nothing, so nobody has to be there to close anything.
-void PresentCrashReport(const WString& details);
 // Reports a crash and ends the process with exitCode: the text goes to the log (when it is on),
-// followed by the log's closing line, and into the error report dialog.
+// followed by the log's closing line, and into the error report dialog while InteractiveMode
+// holds; an unattended run shows nothing, so nobody has to be there to close anything.
 [[noreturn]] void ReportCrashAndExit(const WString& details, std::uint32_t exitCode);
+// The same report of a fault whose stack trace may never finish (it may stop at a lock that the
+// faulting thread holds): the summary is logged before the trace is taken. Returns when the
+// report is done; ending the process is left to the caller.
+void ReportFaultSummaryFirst(const EXCEPTION_POINTERS& information);

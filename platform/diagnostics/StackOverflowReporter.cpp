@@ -4,9 +4,6 @@
 
 #include "platform/core/InteractiveMode.h"
 #include "platform/diagnostics/CrashReport.h"
-#include "platform/diagnostics/Logger.h"
-#include "platform/diagnostics/LoggerText.h"
-#include "platform/diagnostics/StackTrace.h"
 
 namespace {
 
@@ -19,23 +16,7 @@ EXCEPTION_POINTERS* volatile overflowFault = nullptr;
 
 DWORD WINAPI ReportStackOverflow(void*) {
     ::WaitForSingleObject(overflowRequested, INFINITE);
-    EXCEPTION_POINTERS* information = overflowFault;
-    WString details;
-    try {
-        details = UnhandledFaultSummary(information->ExceptionRecord);
-        // The summary first: the trace may stop at a lock that the faulting thread holds.
-        LogReportText(details);
-        WString trace;
-        AppendStackTrace(trace, information->ContextRecord, kStackTraceFrameLimit);
-        details += trace;
-        LogReportText(trace);
-        if (LoggingEnabled) Logger::WriteLine(kEndOfLogText);
-    } catch (...) {
-    }
-    try {
-        PresentCrashReport(details);
-    } catch (...) {
-    }
+    ReportFaultSummaryFirst(*overflowFault);
     ::SetEvent(overflowReported);
     const auto code = static_cast<std::uint32_t>(EXCEPTION_STACK_OVERFLOW);
     ::TerminateProcess(::GetCurrentProcess(), code);
