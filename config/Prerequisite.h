@@ -5,6 +5,7 @@
 #include "config/ExpandConfigText.h"
 #include "config/IniDocument.h"
 #include "config/PrereqSearch.h"
+#include "config/PrerequisiteState.h"
 #include "config/SearchOutcome.h"
 
 // Where a prerequisite's Location came from.
@@ -39,7 +40,7 @@ struct Prerequisite {
 
     // Filled during the run.
     std::vector<SearchOutcome> SearchResults;  // one per search of the last evaluation
-    std::int32_t State = 8;                    // 8: not evaluated yet
+    PrerequisiteState State = PrerequisiteState::NotEvaluated;
     bool IsDownloaded = false;
     bool IsSelected = false;
     bool SkipSearches = false;  // Options holds "i"

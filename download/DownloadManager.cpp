@@ -47,9 +47,9 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
     ReleaseHolds();
     sink_ = sink;
     for (std::size_t index = 0; index < config.Prerequisites.size(); ++index) {
-        const std::int32_t action = session_.InstallAction(index);
+        const PrerequisiteState action = session_.InstallAction(index);
         const Prerequisite& prereq = config.Prerequisites[index];
-        if (action == prereq_state::AlreadyDownloaded) {
+        if (action == PrerequisiteState::AlreadyDownloaded) {
             if (CheckPresentFile(index, PresentFilePath(downloadFolder_, prereq))) continue;
             // A file used in place cannot be fetched again: it fails like a rejected download.
             if (IsFileUrl(prereq.Location)) {
@@ -57,7 +57,7 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
                 return download_result::Failed;
             }
             // Deleted: fetched as though it had never been there.
-        } else if (action != prereq_state::Download) {
+        } else if (action != PrerequisiteState::Download) {
             continue;
         }
         DownloadItem item;

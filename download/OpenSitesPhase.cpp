@@ -31,11 +31,11 @@ void RunOpenSitesPhase(InstallSession& session, ProgressSink* sink) {
     }
     std::int32_t sites = 0;
     for (std::size_t index = 0; index < config.Prerequisites.size(); ++index)
-        if (session.InstallAction(index) == prereq_state::OpenSite) ++sites;
+        if (session.InstallAction(index) == PrerequisiteState::OpenSite) ++sites;
     if (sink && sites > 0) sink->SetStepCount(sites, 0);
 
     for (std::size_t index = 0; index < config.Prerequisites.size(); ++index) {
-        if (session.InstallAction(index) != prereq_state::OpenSite) continue;
+        if (session.InstallAction(index) != PrerequisiteState::OpenSite) continue;
         const Prerequisite& prereq = config.Prerequisites[index];
         WString caption;
         if (sink) {

@@ -117,12 +117,12 @@ TEST_F(InstallSessionTest, InstallActionFollowsSelectionStateAndDownload) {
         config_.Prerequisites.clear();
         Prerequisite& prereq = Add(L"P");
         prereq.IsSelected = c.selected;
-        prereq.State = c.state;
+        prereq.State = static_cast<PrerequisiteState>(c.state);
         prereq.IsDownloaded = c.downloaded;
         prereq.LocationKind = c.locationKind;
         prereq.Location = c.location;
         prereq.ExactSize = c.exactSize;
-        EXPECT_EQ(session_.InstallAction(0), c.action);
+        EXPECT_EQ(session_.InstallAction(0), static_cast<PrerequisiteState>(c.action));
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(InstallSessionTest, FinalCheckRequiresEveryMandatoryPrerequisiteToBeDesel
         config_.Prerequisites.clear();
         for (const Entry& entry : c.list) {
             Prerequisite& prereq = Add(L"P", entry.options);
-            prereq.State = prereq_state::FromPackage;
+            prereq.State = PrerequisiteState::FromPackage;
             prereq.IsSelected = entry.selected;
         }
         EXPECT_EQ(session_.FinalCheck(), c.passes);
@@ -186,7 +186,7 @@ TEST_F(InstallSessionTest, FinalReevaluationDeselectsWhatIsNowFound) {
         test::DeleteRegTree(HKEY_CURRENT_USER, kVersionKey);
         SearchForVersionValue(Add(L"Runtime", L"m"));
         InitialSelection(config_);
-        ASSERT_EQ(session_.InstallAction(0), prereq_state::FromPackage);
+        ASSERT_EQ(session_.InstallAction(0), PrerequisiteState::FromPackage);
         ASSERT_FALSE(session_.FinalCheck());
 
         if (installed) test::SetRegString(HKEY_CURRENT_USER, kVersionKey, L"Version", L"1.2");
@@ -201,11 +201,11 @@ TEST_F(InstallSessionTest, IsPrerequisiteFoundEvaluatesAgain) {
     SearchForVersionValue(prereq);
     InitialSelection(config_);
     EXPECT_FALSE(session_.IsPrerequisiteFound(0));
-    EXPECT_EQ(config_.Prerequisites[0].State, prereq_state::FromPackage);
+    EXPECT_EQ(config_.Prerequisites[0].State, PrerequisiteState::FromPackage);
 
     test::SetRegString(HKEY_CURRENT_USER, kVersionKey, L"Version", L"1.0");
     EXPECT_TRUE(session_.IsPrerequisiteFound(0));
-    EXPECT_EQ(config_.Prerequisites[0].State, prereq_state::Found);
+    EXPECT_EQ(config_.Prerequisites[0].State, PrerequisiteState::Found);
     // Only the state changes; the selection is the final re-evaluation's business.
     EXPECT_TRUE(config_.Prerequisites[0].IsSelected);
 
@@ -221,12 +221,12 @@ TEST_F(InstallSessionTest, IsPrerequisiteFoundRefreshesTheDownloadedFlag) {
     prereq.Location = url;
     SearchForVersionValue(prereq);
     InitialSelection(config_);
-    ASSERT_EQ(session_.InstallAction(0), prereq_state::Download);
+    ASSERT_EQ(session_.InstallAction(0), PrerequisiteState::Download);
 
     PlaceDownload(url, "x");
     EXPECT_FALSE(session_.IsPrerequisiteFound(0));
     EXPECT_TRUE(config_.Prerequisites[0].IsDownloaded);
-    EXPECT_EQ(session_.InstallAction(0), prereq_state::AlreadyDownloaded);
+    EXPECT_EQ(session_.InstallAction(0), PrerequisiteState::AlreadyDownloaded);
 
     DeleteFileW(LocalPathFor(config_, url, L"").c_str());
     EXPECT_FALSE(session_.IsPrerequisiteFound(0));

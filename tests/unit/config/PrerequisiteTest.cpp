@@ -91,7 +91,7 @@ TEST(LoadPrerequisites, MinimalRecordHasTheDefaults) {
     EXPECT_EQ(p.Operator, 0);
     EXPECT_TRUE(p.Searches.empty());
     EXPECT_TRUE(p.SearchResults.empty());
-    EXPECT_EQ(p.State, 8);
+    EXPECT_EQ(p.State, PrerequisiteState::NotEvaluated);
     EXPECT_FALSE(p.IsDownloaded);
     EXPECT_FALSE(p.IsSelected);
     EXPECT_FALSE(p.SkipSearches);

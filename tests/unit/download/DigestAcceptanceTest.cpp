@@ -63,7 +63,7 @@ TEST(DigestAcceptance, EveryDigestGivenMustMatch) {
         prereq.MD5 = c.md5;
         prereq.SHA256 = c.sha256;
         prereq.Folder = L"P?P.bin";
-        prereq.State = prereq_state::Download;
+        prereq.State = PrerequisiteState::Download;
         prereq.IsSelected = true;
         config.Prerequisites.push_back(prereq);
         PackageExtractor extractor;

@@ -39,7 +39,7 @@ protected:
         prereq.ExactSize = exactSize;
         prereq.Options = options;
         prereq.Folder = name + L"?" + name + L".bin";
-        prereq.State = prereq_state::Download;
+        prereq.State = PrerequisiteState::Download;
         prereq.IsSelected = true;
         config_.Prerequisites.push_back(prereq);
         return config_.Prerequisites.back();

@@ -106,14 +106,14 @@ TEST_F(EvaluationTest, StateFollowsTheSearchesAndTheLocation) {
         bool found;
         std::int32_t kind;
         const wchar_t* options;
-        std::int32_t state;
+        PrerequisiteState state;
     } cases[] = {
-        {"found", true, location_kind::Url, L"", prereq_state::Found},
-        {"package", false, location_kind::SetupFile, L"", prereq_state::FromPackage},
-        {"download", false, location_kind::Url, L"", prereq_state::Download},
-        {"site", false, location_kind::OpenSite, L"", prereq_state::OpenSite},
-        {"searches skipped always count as missing", true, location_kind::Url, L"qi", prereq_state::Download},
-        {"not on machines other than ARM64", true, location_kind::Url, L"d", prereq_state::Unsupported},
+        {"found", true, location_kind::Url, L"", PrerequisiteState::Found},
+        {"package", false, location_kind::SetupFile, L"", PrerequisiteState::FromPackage},
+        {"download", false, location_kind::Url, L"", PrerequisiteState::Download},
+        {"site", false, location_kind::OpenSite, L"", PrerequisiteState::OpenSite},
+        {"searches skipped always count as missing", true, location_kind::Url, L"qi", PrerequisiteState::Download},
+        {"not on machines other than ARM64", true, location_kind::Url, L"d", PrerequisiteState::Unsupported},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,14 +134,14 @@ TEST_F(EvaluationTest, ReevaluationKeepsUnsupportedAndSkippedStates) {
     config.Prerequisites[1].Options = L"i";
     config.Prerequisites[1].SkipSearches = true;
     InitialSelection(config);
-    EXPECT_EQ(config.Prerequisites[0].State, prereq_state::Unsupported);
-    EXPECT_EQ(config.Prerequisites[1].State, prereq_state::Download);
+    EXPECT_EQ(config.Prerequisites[0].State, PrerequisiteState::Unsupported);
+    EXPECT_EQ(config.Prerequisites[1].State, PrerequisiteState::Download);
     config.Prerequisites[0].Options.clear();  // even allowed now, 4 is final
-    config.Prerequisites[1].State = prereq_state::OpenSite;
+    config.Prerequisites[1].State = PrerequisiteState::OpenSite;
     EvaluatePrerequisite(config, 0, true);
     EvaluatePrerequisite(config, 1, true);
-    EXPECT_EQ(config.Prerequisites[0].State, prereq_state::Unsupported);
-    EXPECT_EQ(config.Prerequisites[1].State, prereq_state::OpenSite);
+    EXPECT_EQ(config.Prerequisites[0].State, PrerequisiteState::Unsupported);
+    EXPECT_EQ(config.Prerequisites[1].State, PrerequisiteState::OpenSite);
     EXPECT_THROW(EvaluatePrerequisite(config, 2, false), HResultException);
 }
 
@@ -237,7 +237,7 @@ TEST_F(EvaluationTest, FinalReevaluationDeselectsWhatIsNowFound) {
     InterbootContext interboot("InterbootContextEvaluationTest");
     InstallSession session(config, extractor, interboot);
     session.RunFinalReevaluation();
-    EXPECT_EQ(config.Prerequisites[0].State, prereq_state::Found);
+    EXPECT_EQ(config.Prerequisites[0].State, PrerequisiteState::Found);
     EXPECT_FALSE(config.Prerequisites[0].IsSelected);
     EXPECT_TRUE(config.Prerequisites[1].IsSelected);
 }

@@ -249,7 +249,7 @@ TEST_F(ProgressDialogSinkTest, OnDoneOfKind0RunsTheFinalCheckAndEndsTheDialogWit
         search.SearchString = L"HKCU\\Software\\VandrelTests\\NeverThere\\Version";
         search.VerMin = L"1.0";
         prereq.Searches.push_back(search);
-        prereq.State = prereq_state::FromPackage;
+        prereq.State = PrerequisiteState::FromPackage;
         prereq.IsSelected = true;
         config_.Prerequisites.push_back(prereq);
         taskbar_.calls.clear();
