@@ -16,9 +16,6 @@ constexpr std::int32_t kBarRangeMask = 0xFFFF;
 // Long enough to be seen as a blink of the red bar.
 constexpr DWORD kErrorBlinkMs = 200;
 
-constexpr WPARAM kCheckPassed = 1;
-constexpr WPARAM kCheckFailed = 7;
-
 }  // namespace
 
 ProgressDialogSink::ProgressDialogSink(InstallSession& session, TaskbarProgress& taskbar,
@@ -65,7 +62,9 @@ void ProgressDialogSink::OnDone(std::int32_t kind, std::uint32_t) {
     ::SendMessageW(Bar(), PBM_SETPOS, static_cast<WPARAM>(total_ & kBarRangeMask), 0);
     taskbar_.Clear();
     session_.RunFinalReevaluation();
-    ::PostMessageW(dialog_, kEndProgressDialogMessage, session_.FinalCheck() ? kCheckPassed : kCheckFailed, 0);
+    const ProgressDialogResult result =
+        session_.FinalCheck() ? ProgressDialogResult::CheckPassed : ProgressDialogResult::CheckFailed;
+    ::PostMessageW(dialog_, kEndProgressDialogMessage, static_cast<WPARAM>(result), 0);
 }
 
 std::int32_t ProgressDialogSink::OnError(const wchar_t* text, std::uint32_t code, std::uint32_t) {

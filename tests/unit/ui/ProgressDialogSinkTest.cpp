@@ -274,7 +274,7 @@ TEST(ProgressDialogTaskbarTest, TheTaskbarIsCalledOnlyOnTheThreadThatMadeIt) {
     const WString title = L"Taskbar thread test";
     {
         ProgressDialog dialog(session, title, ComPtr<ITaskbarList3>(&taskbar));
-        EXPECT_EQ(dialog.Run(), 1);
+        EXPECT_EQ(dialog.Run(), ProgressDialogResult::CheckPassed);
         dialog.WaitForWorker();
         dialog.ReleaseTaskbar();
     }
