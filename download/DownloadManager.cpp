@@ -21,7 +21,6 @@
 namespace {
 
 constexpr std::int32_t kDownloadFailed = 5;
-constexpr std::int32_t kStatusKind = 9;
 
 // Where the file of a prerequisite counted as downloaded lies: a "file://" address is used in
 // place, anything else lies in the download folder.
@@ -80,7 +79,7 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
                 if (LoggingEnabled) Logger::WriteLine(L"Download was canceled.");
                 return download_result::Continue;
             }
-            sink_->SetStatusText(FormatWithString(statusFormat, prereq.Name), kStatusKind, 0);
+            sink_->SetStatusText(FormatWithString(statusFormat, prereq.Name), StatusTextKind::Step, 0);
         }
         if (LoggingEnabled) Logger::WriteLine(L"Starting download of:" + prereq.Name);
         Download(n);

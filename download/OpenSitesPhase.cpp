@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::int32_t kStepTextKind = 9;
 // Kind 5 is a text the configuration never fills: the box shows an empty message.
 constexpr std::int32_t kSiteMessageKind = 5;
 
@@ -41,7 +40,7 @@ void RunOpenSitesPhase(InstallSession& session, ProgressSink* sink) {
         if (sink) {
             caption = FormatWithString(format, prereq.Name);
             if (sink->IsCancelRequested()) return;
-            sink->SetStatusText(caption, kStepTextKind, 0);
+            sink->SetStatusText(caption, StatusTextKind::Step, 0);
         }
         if (LoggingEnabled) Logger::WriteLine(L"Launching URL:" + UrlForDisplay(prereq.Location));
         LaunchSite(prereq.Location);

@@ -75,7 +75,7 @@ std::int32_t RunInstallPhase(InstallSession& session, ProgressSink* sink) {
         const WString name = launcher.items()[index].prerequisiteName;
         if (sink) {
             if (sink->IsCancelRequested()) return install_result::Cancelled;
-            sink->SetStatusText(FormatWithString(installingText, name), 9, 0);
+            sink->SetStatusText(FormatWithString(installingText, name), StatusTextKind::Step, 0);
         }
         switch (RunItem(launcher, index, silent)) {
             case RunItemResult::Failed: {

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::int32_t kStepTextKind = 9;
 constexpr std::int32_t kAllPhasesDone = 0;
 // The bar's range is a 16-bit count; the taskbar takes the full total.
 constexpr std::int32_t kBarRangeMask = 0xFFFF;
@@ -80,8 +79,8 @@ std::int32_t ProgressDialogSink::OnError(const wchar_t* text, std::uint32_t code
     return static_cast<std::int32_t>(code);
 }
 
-void ProgressDialogSink::SetStatusText(const WString& text, std::int32_t kind, std::uint32_t) {
-    if (kind != kStepTextKind) return;
+void ProgressDialogSink::SetStatusText(const WString& text, StatusTextKind kind, std::uint32_t) {
+    if (kind != StatusTextKind::Step) return;
     showingError_.store(false);
     ::SetDlgItemTextW(dialog_, IDC_PROGRESS_TEXT, text.c_str());
     CompleteOpenStep();

@@ -43,9 +43,9 @@ public:
     void OnDone(std::int32_t kind, std::uint32_t reserved) override;
     bool IsCancelRequested() override { return cancelled_.load(); }
     std::int32_t OnError(const wchar_t* text, std::uint32_t code, std::uint32_t context) override;
-    // Only kind 9 (the phases' step text) counts. The bar shows the steps completed: the one that
+    // Only the phases' step text counts. The bar shows the steps completed: the one that
     // starts here counts once the next one starts, its phase ends or every phase is done.
-    void SetStatusText(const WString& text, std::int32_t kind, std::uint32_t reserved) override;
+    void SetStatusText(const WString& text, StatusTextKind kind, std::uint32_t reserved) override;
 
     // The error state shows a failure that ends the work (a mandatory prerequisite failed, a
     // restart stops the installation): set before the error's blink, so that a close while it

@@ -35,7 +35,7 @@ namespace {
 class RecordingSink : public test::RecordingSink {
 public:
     explicit RecordingSink(std::function<size_t()> runsSoFar) : runsSoFar_(std::move(runsSoFar)) {}
-    void SetStatusText(const WString& text, std::int32_t kind, std::uint32_t reserved) override {
+    void SetStatusText(const WString& text, StatusTextKind kind, std::uint32_t reserved) override {
         test::RecordingSink::SetStatusText(text, kind, reserved);
         events.back() += " after " + std::to_string(runsSoFar_());
     }
