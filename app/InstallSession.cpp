@@ -34,11 +34,11 @@ PrerequisiteState InstallSession::InstallAction(std::size_t index) const {
     }
     // Found, yet selected all the same (tied to a parent that must be installed).
     switch (prereq.LocationKind) {
-        case location_kind::Url:
+        case LocationSource::Url:
             return IsAlreadyDownloaded(config_, prereq.Location, prereq.ExactSize, prereq.Folder)
                        ? PrerequisiteState::AlreadyDownloaded
                        : PrerequisiteState::Download;
-        case location_kind::OpenSite: return PrerequisiteState::OpenSite;
+        case LocationSource::OpenSite: return PrerequisiteState::OpenSite;
         default: return PrerequisiteState::FromPackage;
     }
 }

@@ -42,9 +42,9 @@ void EvaluatePrerequisite(ChainerConfig& config, std::size_t index, bool reevalu
     bool found = !prereq.SkipSearches && EvaluateSearches(prereq);
     if (found)
         prereq.State = PrerequisiteState::Found;
-    else if (prereq.LocationKind == location_kind::Url)
+    else if (prereq.LocationKind == LocationSource::Url)
         prereq.State = PrerequisiteState::Download;
-    else if (prereq.LocationKind == location_kind::OpenSite)
+    else if (prereq.LocationKind == LocationSource::OpenSite)
         prereq.State = PrerequisiteState::OpenSite;
     else
         prereq.State = PrerequisiteState::FromPackage;

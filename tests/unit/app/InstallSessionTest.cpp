@@ -82,35 +82,35 @@ TEST_F(InstallSessionTest, InstallActionFollowsSelectionStateAndDownload) {
         bool selected;
         std::int32_t state;
         bool downloaded;
-        std::int32_t locationKind;
+        LocationSource locationKind;
         const wchar_t* location;
         std::int32_t exactSize;
         std::int32_t action;
     } cases[] = {
         // Not selected: nothing to do, whatever the evaluation said.
-        {"unselected missing", false, 1, false, location_kind::SetupFile, L"a.exe", 0, 7},
-        {"unselected download", false, 2, true, location_kind::Url, L"http://127.0.0.1/a.exe", 0, 7},
-        {"unselected found", false, 0, false, location_kind::SetupFile, L"a.exe", 0, 7},
-        {"unselected unsupported", false, 4, false, location_kind::SetupFile, L"a.exe", 0, 7},
+        {"unselected missing", false, 1, false, LocationSource::SetupFile, L"a.exe", 0, 7},
+        {"unselected download", false, 2, true, LocationSource::Url, L"http://127.0.0.1/a.exe", 0, 7},
+        {"unselected found", false, 0, false, LocationSource::SetupFile, L"a.exe", 0, 7},
+        {"unselected unsupported", false, 4, false, LocationSource::SetupFile, L"a.exe", 0, 7},
         // Selected: the state itself, a download already done becoming 5.
-        {"from package", true, 1, false, location_kind::SetupFile, L"a.exe", 0, 1},
-        {"download", true, 2, false, location_kind::Url, L"http://127.0.0.1/a.exe", 0, 2},
-        {"downloaded", true, 2, true, location_kind::Url, L"http://127.0.0.1/a.exe", 0, 5},
-        {"site", true, 3, false, location_kind::OpenSite, L"http://127.0.0.1/", 0, 3},
-        {"unsupported", true, 4, false, location_kind::SetupFile, L"a.exe", 0, 4},
-        {"not evaluated", true, 8, false, location_kind::SetupFile, L"a.exe", 0, 8},
+        {"from package", true, 1, false, LocationSource::SetupFile, L"a.exe", 0, 1},
+        {"download", true, 2, false, LocationSource::Url, L"http://127.0.0.1/a.exe", 0, 2},
+        {"downloaded", true, 2, true, LocationSource::Url, L"http://127.0.0.1/a.exe", 0, 5},
+        {"site", true, 3, false, LocationSource::OpenSite, L"http://127.0.0.1/", 0, 3},
+        {"unsupported", true, 4, false, LocationSource::SetupFile, L"a.exe", 0, 4},
+        {"not evaluated", true, 8, false, LocationSource::SetupFile, L"a.exe", 0, 8},
         // Only a download turns into 5; the flag means nothing for other states.
-        {"package with flag", true, 1, true, location_kind::SetupFile, L"a.exe", 0, 1},
+        {"package with flag", true, 1, true, LocationSource::SetupFile, L"a.exe", 0, 1},
         // Found yet selected (tied to a parent): by where the installer comes from.
-        {"found package", true, 0, false, location_kind::SetupFile, L"a.exe", 0, 1},
-        {"found site", true, 0, false, location_kind::OpenSite, L"http://127.0.0.1/", 0, 3},
-        {"found url absent", true, 0, false, location_kind::Url, L"http://127.0.0.1/files/absent.exe", 0, 2},
-        {"found url present", true, 0, false, location_kind::Url, L"http://127.0.0.1/files/present.exe", 0, 5},
-        {"found url right size", true, 0, false, location_kind::Url, L"http://127.0.0.1/files/present.exe", 5, 5},
-        {"found url wrong size", true, 0, false, location_kind::Url, L"http://127.0.0.1/files/present.exe", 6, 2},
-        {"found url local file", true, 0, false, location_kind::Url, L"file:///C:/nowhere/a.exe", 0, 5},
+        {"found package", true, 0, false, LocationSource::SetupFile, L"a.exe", 0, 1},
+        {"found site", true, 0, false, LocationSource::OpenSite, L"http://127.0.0.1/", 0, 3},
+        {"found url absent", true, 0, false, LocationSource::Url, L"http://127.0.0.1/files/absent.exe", 0, 2},
+        {"found url present", true, 0, false, LocationSource::Url, L"http://127.0.0.1/files/present.exe", 0, 5},
+        {"found url right size", true, 0, false, LocationSource::Url, L"http://127.0.0.1/files/present.exe", 5, 5},
+        {"found url wrong size", true, 0, false, LocationSource::Url, L"http://127.0.0.1/files/present.exe", 6, 2},
+        {"found url local file", true, 0, false, LocationSource::Url, L"file:///C:/nowhere/a.exe", 0, 5},
         // The flag is not consulted for a found prerequisite: the disk is.
-        {"found url flag only", true, 0, true, location_kind::Url, L"http://127.0.0.1/files/absent.exe", 0, 2},
+        {"found url flag only", true, 0, true, LocationSource::Url, L"http://127.0.0.1/files/absent.exe", 0, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +217,7 @@ TEST_F(InstallSessionTest, IsPrerequisiteFoundEvaluatesAgain) {
 TEST_F(InstallSessionTest, IsPrerequisiteFoundRefreshesTheDownloadedFlag) {
     const std::wstring url = L"http://127.0.0.1/files/arriving.exe";
     Prerequisite& prereq = Add(L"Download");
-    prereq.LocationKind = location_kind::Url;
+    prereq.LocationKind = LocationSource::Url;
     prereq.Location = url;
     SearchForVersionValue(prereq);
     InitialSelection(config_);

@@ -34,7 +34,7 @@ protected:
         Prerequisite prereq;
         prereq.Name = name;
         prereq.Location = url;
-        prereq.LocationKind = location_kind::Url;
+        prereq.LocationKind = LocationSource::Url;
         prereq.MD5 = md5;
         prereq.ExactSize = exactSize;
         prereq.Options = options;

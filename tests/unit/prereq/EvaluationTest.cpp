@@ -25,7 +25,7 @@ PrereqSearch Search(bool verdict) {
     return search;
 }
 
-Prerequisite Prereq(const std::wstring& name, std::vector<PrereqSearch> searches, std::int32_t kind = location_kind::SetupFile) {
+Prerequisite Prereq(const std::wstring& name, std::vector<PrereqSearch> searches, LocationSource kind = LocationSource::SetupFile) {
     Prerequisite prereq;
     prereq.Name = name;
     prereq.Location = L"setup.exe";
@@ -104,16 +104,16 @@ TEST_F(EvaluationTest, StateFollowsTheSearchesAndTheLocation) {
     const struct {
         const char* name;
         bool found;
-        std::int32_t kind;
+        LocationSource kind;
         const wchar_t* options;
         PrerequisiteState state;
     } cases[] = {
-        {"found", true, location_kind::Url, L"", PrerequisiteState::Found},
-        {"package", false, location_kind::SetupFile, L"", PrerequisiteState::FromPackage},
-        {"download", false, location_kind::Url, L"", PrerequisiteState::Download},
-        {"site", false, location_kind::OpenSite, L"", PrerequisiteState::OpenSite},
-        {"searches skipped always count as missing", true, location_kind::Url, L"qi", PrerequisiteState::Download},
-        {"not on machines other than ARM64", true, location_kind::Url, L"d", PrerequisiteState::Unsupported},
+        {"found", true, LocationSource::Url, L"", PrerequisiteState::Found},
+        {"package", false, LocationSource::SetupFile, L"", PrerequisiteState::FromPackage},
+        {"download", false, LocationSource::Url, L"", PrerequisiteState::Download},
+        {"site", false, LocationSource::OpenSite, L"", PrerequisiteState::OpenSite},
+        {"searches skipped always count as missing", true, LocationSource::Url, L"qi", PrerequisiteState::Download},
+        {"not on machines other than ARM64", true, LocationSource::Url, L"d", PrerequisiteState::Unsupported},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +130,7 @@ TEST_F(EvaluationTest, ReevaluationKeepsUnsupportedAndSkippedStates) {
     ChainerConfig config;
     config.Prerequisites.push_back(Prereq(L"Unsupported", {Search(true)}));
     config.Prerequisites[0].Options = L"d";
-    config.Prerequisites.push_back(Prereq(L"Skipped", {Search(true)}, location_kind::Url));
+    config.Prerequisites.push_back(Prereq(L"Skipped", {Search(true)}, LocationSource::Url));
     config.Prerequisites[1].Options = L"i";
     config.Prerequisites[1].SkipSearches = true;
     InitialSelection(config);
@@ -216,9 +216,9 @@ TEST_F(EvaluationTest, AParentThatDoesNotExistFailsWithBounds) {
 
 TEST_F(EvaluationTest, DownloadsAlreadyInPlaceAreMarked) {
     ChainerConfig config;
-    config.Prerequisites.push_back(Prereq(L"Local", {Search(false)}, location_kind::Url));
+    config.Prerequisites.push_back(Prereq(L"Local", {Search(false)}, LocationSource::Url));
     config.Prerequisites[0].Location = L"file:///C:/pkgs/a.exe";
-    config.Prerequisites.push_back(Prereq(L"Remote", {Search(false)}, location_kind::Url));
+    config.Prerequisites.push_back(Prereq(L"Remote", {Search(false)}, LocationSource::Url));
     config.Prerequisites[1].Location = L"https://example.com/never-downloaded-here.exe";
     InitialSelection(config);
     EXPECT_TRUE(config.Prerequisites[0].IsDownloaded);

@@ -52,7 +52,7 @@ protected:
         Prerequisite prereq;
         prereq.Name = name;
         prereq.Location = url;
-        prereq.LocationKind = location_kind::OpenSite;
+        prereq.LocationKind = LocationSource::OpenSite;
         prereq.State = PrerequisiteState::OpenSite;
         prereq.IsSelected = true;
         config_.Prerequisites.push_back(prereq);
@@ -145,7 +145,7 @@ TEST_F(ProgressWorkerTest, ThePlanHoldsEveryStepThePhasesReport) {
     Prerequisite download;
     download.Name = L"Fetched";
     download.Location = L"http://127.0.0.1:9/fetched.exe";
-    download.LocationKind = location_kind::Url;
+    download.LocationKind = LocationSource::Url;
     download.State = PrerequisiteState::Download;
     download.IsSelected = true;
     config_.Prerequisites.push_back(download);
