@@ -62,12 +62,12 @@ int InstallSilently(InstallSession& session) {
 int InstallWithProgressDialog(InstallSession& session, StatusWindow& statusWindow) {
     if (LoggingEnabled) Logger::WriteLine(L"Starting installing prerequisites in basic UI mode.");
     ProgressDialog dialog(session, statusWindow.Title());
-    const INT_PTR answer = dialog.Run();
+    const ProgressDialogResult answer = dialog.Run();
     dialog.WaitForWorker();
     dialog.ReleaseTaskbar();
     // Without a window (no desktop to show it on) nothing was installed: the final check
     // tells whether that leaves a mandatory prerequisite missing, rather than claiming success.
-    if (answer == -1) return session.FinalCheck() ? 0 : 1;
+    if (answer == ProgressDialogResult::NotShown) return session.FinalCheck() ? 0 : 1;
     // Closed after the phases stopped at a failure: what is missing decides, as in a silent
     // run; a pending restart skips the check there too. A cancel of running work counts as 0.
     if (dialog.closedAfterTheWorkStopped()) {
@@ -75,7 +75,7 @@ int InstallWithProgressDialog(InstallSession& session, StatusWindow& statusWindo
         session.RunFinalReevaluation();
         return session.FinalCheck() ? 0 : 1;
     }
-    return answer == 7 ? 1 : 0;
+    return answer == ProgressDialogResult::CheckFailed ? 1 : 0;
 }
 
 }  // namespace

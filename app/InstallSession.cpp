@@ -25,30 +25,30 @@ void InstallSession::RunOpenSitesPhase(ProgressSink* sink) { ::RunOpenSitesPhase
 
 std::int32_t InstallSession::RunInstallPhase(ProgressSink* sink) { return ::RunInstallPhase(*this, sink); }
 
-std::int32_t InstallSession::InstallAction(std::size_t index) const {
+PrerequisiteState InstallSession::InstallAction(std::size_t index) const {
     const Prerequisite& prereq = config_.PrerequisiteAt(index);
-    if (!prereq.IsSelected) return prereq_state::NotSelected;
-    if (prereq.State != prereq_state::Found) {
-        if (prereq.State == prereq_state::Download && prereq.IsDownloaded) return prereq_state::AlreadyDownloaded;
+    if (!prereq.IsSelected) return PrerequisiteState::NotSelected;
+    if (prereq.State != PrerequisiteState::Found) {
+        if (prereq.State == PrerequisiteState::Download && prereq.IsDownloaded) return PrerequisiteState::AlreadyDownloaded;
         return prereq.State;
     }
     // Found, yet selected all the same (tied to a parent that must be installed).
     switch (prereq.LocationKind) {
-        case location_kind::Url:
+        case LocationSource::Url:
             return IsAlreadyDownloaded(config_, prereq.Location, prereq.ExactSize, prereq.Folder)
-                       ? prereq_state::AlreadyDownloaded
-                       : prereq_state::Download;
-        case location_kind::OpenSite: return prereq_state::OpenSite;
-        default: return prereq_state::FromPackage;
+                       ? PrerequisiteState::AlreadyDownloaded
+                       : PrerequisiteState::Download;
+        case LocationSource::OpenSite: return PrerequisiteState::OpenSite;
+        default: return PrerequisiteState::FromPackage;
     }
 }
 
 bool InstallSession::IsPrerequisiteFound(std::size_t index) {
     EvaluatePrerequisite(config_, index, true);
     Prerequisite& prereq = config_.PrerequisiteAt(index);
-    if (prereq.State == prereq_state::Download)
+    if (prereq.State == PrerequisiteState::Download)
         prereq.IsDownloaded = IsAlreadyDownloaded(config_, prereq.Location, prereq.ExactSize, prereq.Folder);
-    return prereq.State == prereq_state::Found;
+    return prereq.State == PrerequisiteState::Found;
 }
 
 void InstallSession::RunFinalReevaluation() { FinalReevaluation(config_, *this); }
@@ -57,7 +57,7 @@ bool InstallSession::FinalCheck() const {
     for (std::size_t index = 0; index < config_.Prerequisites.size(); ++index) {
         const WString& options = config_.Prerequisites[index].Options;
         if (options.find(L'm') == WString::npos || options.find(L'i') != WString::npos) continue;
-        if (InstallAction(index) != prereq_state::NotSelected) return false;
+        if (InstallAction(index) != PrerequisiteState::NotSelected) return false;
     }
     return true;
 }

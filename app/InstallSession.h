@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "config/PrerequisiteState.h"
+
 class ChainerConfig;
 class DownloadManager;
 class InterbootContext;
@@ -22,7 +24,7 @@ public:
 
     // 1 from the package, 2 download then install, 3 open the site, 5 install the file already
     // downloaded, 7 not selected. An index outside the list throws E_BOUNDS.
-    std::int32_t InstallAction(std::size_t index) const;
+    PrerequisiteState InstallAction(std::size_t index) const;
 
     // Re-evaluates one prerequisite: true when an acceptable version is now installed. The
     // IsDownloaded it refreshes says only that the file is present: nothing runs it before the

@@ -15,10 +15,10 @@ const wchar_t* RunModeName(RunMode mode) {
     }
 }
 
-const wchar_t* LocationKindName(std::int32_t kind) {
+const wchar_t* LocationKindName(LocationSource kind) {
     switch (kind) {
-    case location_kind::Url: return L"download";
-    case location_kind::OpenSite: return L"site to open";
+    case LocationSource::Url: return L"download";
+    case LocationSource::OpenSite: return L"site to open";
     default: return L"package file";
     }
 }

@@ -63,4 +63,4 @@ struct CheckReport {
 int ExitCodeFor(const CheckReport& report);
 
 const wchar_t* RunModeName(RunMode mode);
-const wchar_t* LocationKindName(std::int32_t kind);
+const wchar_t* LocationKindName(LocationSource kind);

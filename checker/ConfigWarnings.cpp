@@ -262,7 +262,7 @@ void CheckDownloads(const IniDocument& document, const CheckReport& report, Coll
         const Prerequisite& record = prereq.record;
         CheckDigest(section, name, L"MD5", 32, "md5-format", out);
         CheckDigest(section, name, L"SHA256", 64, "sha256-format", out);
-        if (record.LocationKind != location_kind::Url || !record.MD5.empty() || !record.SHA256.empty()) continue;
+        if (record.LocationKind != LocationSource::Url || !record.MD5.empty() || !record.SHA256.empty()) continue;
         if (IsUnauthenticatedUrl(record.Location))
             out.Add("url-without-md5", name, L"Url", prereq.locationLine,
                     L"a plain HTTP or FTP download without MD5 or SHA256: the chainer refuses to run a file fetched "
@@ -365,7 +365,7 @@ void CheckSetupFiles(const CheckReport& report, Collector& out) {
     if (extractionFolderSet) return;
     for (const ReportedPrerequisite& prereq : report.prerequisites) {
         const Prerequisite& record = prereq.record;
-        if (record.LocationKind != location_kind::SetupFile || NamesDriveOrNetwork(record.Location)) continue;
+        if (record.LocationKind != LocationSource::SetupFile || NamesDriveOrNetwork(record.Location)) continue;
         out.Add("setup-file-folder", L"App" + DecimalText(prereq.number), L"SetupFile", prereq.locationLine,
                 L"no ExtractionFolder in [GeneralOptions]: the chainer looks for this file in the temporary folder "
                 L"(below DefaultProdCode when that is set), not beside itself");

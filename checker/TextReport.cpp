@@ -99,7 +99,7 @@ void WritePrerequisite(Writer& out, const ReportedPrerequisite& prereq) {
         for (const OptionLetter& letter : LettersIn(record.Options, PrerequisiteOptionLetters()))
             out << "    " << WString(1, letter.letter) << ": " << letter.meaning << "\n";
     }
-    if (record.LocationKind == location_kind::Url) {
+    if (record.LocationKind == LocationSource::Url) {
         out << "  MD5: " << (record.MD5.empty() ? WString(L"(none)") : record.MD5)
             << ", SHA256: " << (record.SHA256.empty() ? WString(L"(none)") : record.SHA256) << ", ExactSize: " << (record.ExactSize == 0 ? WString(L"(not checked)") : Number(record.ExactSize))
             << "\n";

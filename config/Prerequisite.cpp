@@ -9,13 +9,13 @@ namespace {
 bool ReadLocation(const IniSection& section, Prerequisite& prereq) {
     struct Source {
         const wchar_t* key;
-        std::int32_t kind;
+        LocationSource kind;
     };
     // A package file wins over a site, and a site over a download.
     static constexpr Source kSources[] = {
-        {L"SetupFile", location_kind::SetupFile},
-        {L"OpenSite", location_kind::OpenSite},
-        {L"Url", location_kind::Url},
+        {L"SetupFile", LocationSource::SetupFile},
+        {L"OpenSite", LocationSource::OpenSite},
+        {L"Url", LocationSource::Url},
     };
     for (const Source& source : kSources) {
         if (const IniPair* pair = section.FindKey(source.key)) {
@@ -48,7 +48,7 @@ int ReadSearches(const IniSection& section, std::vector<PrereqSearch>& searches)
 
 void FinishRecord(Prerequisite& prereq, TextExpansion expand) {
     if (!prereq.LanguageList.empty() && prereq.LanguageList.back() != L';') prereq.LanguageList += L';';
-    if (prereq.LocationKind == location_kind::Url || prereq.LocationKind == location_kind::OpenSite)
+    if (prereq.LocationKind == LocationSource::Url || prereq.LocationKind == LocationSource::OpenSite)
         prereq.Location = expand(prereq.Location);
     prereq.SkipSearches = prereq.Options.find(L'i') != WString::npos;
 }

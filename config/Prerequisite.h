@@ -5,14 +5,15 @@
 #include "config/ExpandConfigText.h"
 #include "config/IniDocument.h"
 #include "config/PrereqSearch.h"
+#include "config/PrerequisiteState.h"
 #include "config/SearchOutcome.h"
 
 // Where a prerequisite's Location came from.
-namespace location_kind {
-inline constexpr std::int32_t SetupFile = 0;  // a file that comes with the package
-inline constexpr std::int32_t Url = 1;        // a download address
-inline constexpr std::int32_t OpenSite = 2;   // a web page to open
-}  // namespace location_kind
+enum class LocationSource : std::int32_t {
+    SetupFile = 0,  // a file that comes with the package
+    Url = 1,        // a download address
+    OpenSite = 2,   // a web page to open
+};
 
 // One configured prerequisite (section "App<n>") and the state the run keeps for it.
 struct Prerequisite {
@@ -20,7 +21,7 @@ struct Prerequisite {
     WString VerMin;
     WString VerMax;
     WString Location;  // "SetupFile", else "OpenSite", else "Url"
-    std::int32_t LocationKind = location_kind::SetupFile;
+    LocationSource LocationKind = LocationSource::SetupFile;
     WString CommandLine;
     WString BasicUiCommandLine;
     WString NoUiCommandLine;
@@ -39,7 +40,7 @@ struct Prerequisite {
 
     // Filled during the run.
     std::vector<SearchOutcome> SearchResults;  // one per search of the last evaluation
-    std::int32_t State = 8;                    // 8: not evaluated yet
+    PrerequisiteState State = PrerequisiteState::NotEvaluated;
     bool IsDownloaded = false;
     bool IsSelected = false;
     bool SkipSearches = false;  // Options holds "i"

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr std::int32_t kStatusKind = 9;
 
 // Where the file of a prerequisite counted as downloaded lies: a "file://" address is used in
 // place, anything else lies in the download folder.
@@ -46,9 +45,9 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
     ReleaseHolds();
     sink_ = sink;
     for (std::size_t index = 0; index < config.Prerequisites.size(); ++index) {
-        const std::int32_t action = session_.InstallAction(index);
+        const PrerequisiteState action = session_.InstallAction(index);
         const Prerequisite& prereq = config.Prerequisites[index];
-        if (action == prereq_state::AlreadyDownloaded) {
+        if (action == PrerequisiteState::AlreadyDownloaded) {
             if (CheckPresentFile(index, PresentFilePath(downloadFolder_, prereq))) continue;
             // A file used in place cannot be fetched again: it fails like a rejected download.
             if (IsFileUrl(prereq.Location)) {
@@ -56,7 +55,7 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
                 return download_result::Failed;
             }
             // Deleted: fetched as though it had never been there.
-        } else if (action != prereq_state::Download) {
+        } else if (action != PrerequisiteState::Download) {
             continue;
         }
         DownloadItem item;
@@ -79,7 +78,7 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
                 if (LoggingEnabled) Logger::WriteLine(L"Download was canceled.");
                 return download_result::Continue;
             }
-            sink_->SetStatusText(FormatWithString(statusFormat, prereq.Name), kStatusKind, 0);
+            sink_->SetStatusText(FormatWithString(statusFormat, prereq.Name), StatusTextKind::Step, 0);
         }
         if (LoggingEnabled) Logger::WriteLine(L"Starting download of:" + prereq.Name);
         Download(n);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::int32_t kStepTextKind = 9;
 // Kind 5 is a text the configuration never fills: the box shows an empty message.
 constexpr std::int32_t kSiteMessageKind = 5;
 
@@ -31,17 +30,17 @@ void RunOpenSitesPhase(InstallSession& session, ProgressSink* sink) {
     }
     std::int32_t sites = 0;
     for (std::size_t index = 0; index < config.Prerequisites.size(); ++index)
-        if (session.InstallAction(index) == prereq_state::OpenSite) ++sites;
+        if (session.InstallAction(index) == PrerequisiteState::OpenSite) ++sites;
     if (sink && sites > 0) sink->SetStepCount(sites, 0);
 
     for (std::size_t index = 0; index < config.Prerequisites.size(); ++index) {
-        if (session.InstallAction(index) != prereq_state::OpenSite) continue;
+        if (session.InstallAction(index) != PrerequisiteState::OpenSite) continue;
         const Prerequisite& prereq = config.Prerequisites[index];
         WString caption;
         if (sink) {
             caption = FormatWithString(format, prereq.Name);
             if (sink->IsCancelRequested()) return;
-            sink->SetStatusText(caption, kStepTextKind, 0);
+            sink->SetStatusText(caption, StatusTextKind::Step, 0);
         }
         if (LoggingEnabled) Logger::WriteLine(L"Launching URL:" + UrlForDisplay(prereq.Location));
         LaunchSite(prereq.Location);

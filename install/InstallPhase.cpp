@@ -48,12 +48,12 @@ void PrepareLaunchList(InstallSession& session) {
     launcher.ClearItems();
     for (std::size_t index = 0; index < config.Prerequisites.size(); ++index) {
         const Prerequisite& prereq = config.Prerequisites[index];
-        std::int32_t action = session.InstallAction(index);
+        const PrerequisiteState action = session.InstallAction(index);
         std::int32_t rebootMode = RebootModeFor(prereq.Options);
-        if (action == prereq_state::FromPackage) {
+        if (action == PrerequisiteState::FromPackage) {
             WString path = session.extractor().LocateFile(prereq.Location).path;
             launcher.AddItem(path, CommandLineFor(config, prereq), prereq, rebootMode, static_cast<std::int32_t>(index));
-        } else if (action == prereq_state::AlreadyDownloaded) {
+        } else if (action == PrerequisiteState::AlreadyDownloaded) {
             WString commandLine = ExpandText(CommandLineFor(config, prereq), false);
             launcher.AddItem(DownloadedFilePath(config, prereq), commandLine, prereq, rebootMode,
                              static_cast<std::int32_t>(index));
@@ -75,7 +75,7 @@ std::int32_t RunInstallPhase(InstallSession& session, ProgressSink* sink) {
         const WString name = launcher.items()[index].prerequisiteName;
         if (sink) {
             if (sink->IsCancelRequested()) return install_result::Cancelled;
-            sink->SetStatusText(FormatWithString(installingText, name), 9, 0);
+            sink->SetStatusText(FormatWithString(installingText, name), StatusTextKind::Step, 0);
         }
         switch (RunItem(launcher, index, silent)) {
             case RunItemResult::Failed: {

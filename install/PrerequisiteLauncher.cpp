@@ -104,7 +104,7 @@ void PrerequisiteLauncher::AddItem(const WString& setupPath, const WString& comm
     item.rebootMode = rebootMode;
     item.retValPropName = prerequisite.RetValPropName;
     item.prerequisiteIndex = prerequisiteIndex;
-    item.isDownload = prerequisite.LocationKind == location_kind::Url;
+    item.isDownload = prerequisite.LocationKind == LocationSource::Url;
     items_.push_back(std::move(item));
 }
 

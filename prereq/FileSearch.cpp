@@ -8,6 +8,7 @@
 #include "platform/core/DecimalText.h"
 #include "platform/core/SystemLibrary.h"
 #include "platform/core/UniqueHandle.h"
+#include "prereq/FileSearchCandidates.h"
 #include "prereq/SubfolderNames.h"
 #include "sys/FileVersion.h"
 #include "sys/Wow64Redirection.h"

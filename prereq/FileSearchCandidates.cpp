@@ -1,4 +1,4 @@
-#include "prereq/FileSearch.h"
+#include "prereq/FileSearchCandidates.h"
 
 #include "config/ParseInteger.h"
 

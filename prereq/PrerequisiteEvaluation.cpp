@@ -8,32 +8,32 @@
 #include "prereq/SearchTypes.h"
 #include "prereq/SelectionPropagation.h"
 
-const wchar_t* StateText(std::int32_t state) {
+const wchar_t* StateText(PrerequisiteState state) {
     switch (state) {
-        case prereq_state::Found: return L"An acceptable version was found.";
-        case prereq_state::FromPackage: return L"No acceptable version found. It must be installed from package.";
-        case prereq_state::Download: return L"No acceptable version found. It must be downloaded.";
-        case prereq_state::OpenSite: return L"No acceptable version found. It must be downloaded manually from a site.";
-        case prereq_state::Unsupported: return L"No acceptable version found. Operating System not supported.";
-        case prereq_state::AlreadyDownloaded:
+        case PrerequisiteState::Found: return L"An acceptable version was found.";
+        case PrerequisiteState::FromPackage: return L"No acceptable version found. It must be installed from package.";
+        case PrerequisiteState::Download: return L"No acceptable version found. It must be downloaded.";
+        case PrerequisiteState::OpenSite: return L"No acceptable version found. It must be downloaded manually from a site.";
+        case PrerequisiteState::Unsupported: return L"No acceptable version found. Operating System not supported.";
+        case PrerequisiteState::AlreadyDownloaded:
             return L"No acceptable version found. It is already downloaded and it will be installed.";
-        case prereq_state::NotFound: return L"No acceptable version found.";
-        case prereq_state::NotSelected: return L"Not selected for install.";
+        case PrerequisiteState::NotFound: return L"No acceptable version found.";
+        case PrerequisiteState::NotSelected: return L"Not selected for install.";
         default: return L"Undefined";
     }
 }
 
 void EvaluatePrerequisite(ChainerConfig& config, std::size_t index, bool reevaluation) {
     Prerequisite& prereq = config.PrerequisiteAt(index);
-    if (prereq.State == prereq_state::Unsupported) return;
+    if (prereq.State == PrerequisiteState::Unsupported) return;
     // The language is asked only when the system itself is allowed.
     if (!IsOsAllowed(prereq.WinNTVersions, prereq.WinNT64Versions) || !IsLanguageAllowed(prereq.LanguageList)) {
         if (LoggingEnabled) Logger::WriteLine(L"Wrong OS or Os language for:" + prereq.Name);
-        prereq.State = prereq_state::Unsupported;
+        prereq.State = PrerequisiteState::Unsupported;
         return;
     }
     if (!IsArchitectureAllowed(prereq.Options)) {
-        prereq.State = prereq_state::Unsupported;
+        prereq.State = PrerequisiteState::Unsupported;
         return;
     }
     if (LoggingEnabled) Logger::WriteLine(L"Searching for:" + prereq.Name);
@@ -41,13 +41,13 @@ void EvaluatePrerequisite(ChainerConfig& config, std::size_t index, bool reevalu
     // Without searches a prerequisite always counts as missing.
     bool found = !prereq.SkipSearches && EvaluateSearches(prereq);
     if (found)
-        prereq.State = prereq_state::Found;
-    else if (prereq.LocationKind == location_kind::Url)
-        prereq.State = prereq_state::Download;
-    else if (prereq.LocationKind == location_kind::OpenSite)
-        prereq.State = prereq_state::OpenSite;
+        prereq.State = PrerequisiteState::Found;
+    else if (prereq.LocationKind == LocationSource::Url)
+        prereq.State = PrerequisiteState::Download;
+    else if (prereq.LocationKind == LocationSource::OpenSite)
+        prereq.State = PrerequisiteState::OpenSite;
     else
-        prereq.State = prereq_state::FromPackage;
+        prereq.State = PrerequisiteState::FromPackage;
     if (LoggingEnabled) Logger::WriteLine(WString(L"Search result:") + StateText(prereq.State));
 }
 
@@ -61,7 +61,7 @@ namespace {
 
 void RefreshDownloadedAndSelect(ChainerConfig& config, std::size_t index) {
     Prerequisite& prereq = config.PrerequisiteAt(index);
-    if (prereq.State == prereq_state::Download)
+    if (prereq.State == PrerequisiteState::Download)
         prereq.IsDownloaded = IsAlreadyDownloaded(config, prereq.Location, prereq.ExactSize, prereq.Folder);
     SetSelected(config, index, MustBeInstalled(prereq.State));
 }
@@ -75,8 +75,8 @@ void InitialSelection(ChainerConfig& config) {
 
 void FinalReevaluation(ChainerConfig& config, const InstallSession& session) {
     for (std::size_t index = 0; index < config.Prerequisites.size(); ++index) {
-        std::int32_t action = session.InstallAction(index);
-        if (action == prereq_state::NotSelected || action == prereq_state::Unsupported) continue;
+        PrerequisiteState action = session.InstallAction(index);
+        if (action == PrerequisiteState::NotSelected || action == PrerequisiteState::Unsupported) continue;
         EvaluatePrerequisite(config, index, true);
         RefreshDownloadedAndSelect(config, index);
     }

@@ -9,9 +9,9 @@ class ChainerConfig;
 class InstallSession;
 
 // The text that "Search result:" shows for a state.
-const wchar_t* StateText(std::int32_t state);
-inline bool MustBeInstalled(std::int32_t state) {
-    return state == prereq_state::FromPackage || state == prereq_state::Download || state == prereq_state::OpenSite;
+const wchar_t* StateText(PrerequisiteState state);
+inline bool MustBeInstalled(PrerequisiteState state) {
+    return state == PrerequisiteState::FromPackage || state == PrerequisiteState::Download || state == PrerequisiteState::OpenSite;
 }
 
 // Decides the prerequisite's State from its system conditions and searches, with its log

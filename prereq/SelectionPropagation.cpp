@@ -113,7 +113,7 @@ void PropagateSelection(std::vector<Prerequisite>& prereqs, std::size_t index, b
         const Prerequisite& prereq = prereqs[frame.index];
         if (frame.step == Frame::Step::Children) {
             std::size_t child = links.NextChild(prereq.Name, frame.nextChild);
-            while (child != kNone && (child == frame.index || prereqs[child].State == prereq_state::Unsupported))
+            while (child != kNone && (child == frame.index || prereqs[child].State == PrerequisiteState::Unsupported))
                 child = links.NextChild(prereq.Name, child + 1);
             if (child != kNone) {
                 stack.back().nextChild = child + 1;
@@ -128,8 +128,8 @@ void PropagateSelection(std::vector<Prerequisite>& prereqs, std::size_t index, b
             if (frame.selected && !prereq.ParentPrereq.empty()) {
                 const std::size_t parent = links.FirstNamed(prereq.ParentPrereq);
                 if (parent == kNone) ThrowHResult(hresult::Bounds);
-                const std::int32_t state = prereqs[parent].State;
-                if (state != prereq_state::Found && state != prereq_state::Unsupported) change(parent, true);
+                const PrerequisiteState state = prereqs[parent].State;
+                if (state != PrerequisiteState::Found && state != PrerequisiteState::Unsupported) change(parent, true);
             }
             continue;
         }

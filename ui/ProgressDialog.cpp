@@ -12,12 +12,6 @@
 #include "ui/ProgressWorker.h"
 #include "ui/WindowBinding.h"
 
-namespace {
-
-constexpr INT_PTR kCancelled = 2;
-
-}  // namespace
-
 ProgressDialog::ProgressDialog(InstallSession& session, const WString& title)
     : session_(session), title_(title), sink_(session, taskbar_, cancelled_) {}
 
@@ -26,10 +20,10 @@ ProgressDialog::ProgressDialog(InstallSession& session, const WString& title, Co
 
 ProgressDialog::~ProgressDialog() { WaitForWorker(); }
 
-INT_PTR ProgressDialog::Run() {
+ProgressDialogResult ProgressDialog::Run() {
     PendingWindowBinding binding(this);
-    return ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROGRESS), ::GetActiveWindow(),
-                             DialogProc, 0);
+    return static_cast<ProgressDialogResult>(::DialogBoxParamW(
+        ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROGRESS), ::GetActiveWindow(), DialogProc, 0));
 }
 
 void ProgressDialog::WaitForWorker() {
@@ -68,7 +62,7 @@ void ProgressDialog::OnCancel(HWND window) {
     // and a failure on show has stopped them or is about to.
     closedAfterTheWorkStopped_ = phasesEnded_.load() || sink_.showingError();
     cancelled_.store(true);
-    ::EndDialog(window, kCancelled);
+    ::EndDialog(window, static_cast<INT_PTR>(ProgressDialogResult::Cancelled));
 }
 
 // FALSE: the end of the session was called off, and Windows goes on running.

@@ -29,10 +29,8 @@ public:
     ProgressDialog(const ProgressDialog&) = delete;
     ProgressDialog& operator=(const ProgressDialog&) = delete;
 
-    // Shows dialog 216 modally, owned by the active window: 1 when the phases completed and
-    // the final check passed, 7 when it failed, 2 when the user cancelled; -1 when the dialog
-    // could not be created (no worker was started then).
-    INT_PTR Run();
+    // Shows dialog 216 modally, owned by the active window. NotShown: no worker was started.
+    ProgressDialogResult Run();
     // Waits without a time limit while dispatching this thread's messages: the worker may
     // still be sending to windows of this thread (a prompt it owns, a control it updates).
     void WaitForWorker();

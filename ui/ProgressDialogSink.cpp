@@ -9,15 +9,11 @@
 
 namespace {
 
-constexpr std::int32_t kStepTextKind = 9;
 constexpr std::int32_t kAllPhasesDone = 0;
 // The bar's range is a 16-bit count; the taskbar takes the full total.
 constexpr std::int32_t kBarRangeMask = 0xFFFF;
 // Long enough to be seen as a blink of the red bar.
 constexpr DWORD kErrorBlinkMs = 200;
-
-constexpr WPARAM kCheckPassed = 1;
-constexpr WPARAM kCheckFailed = 7;
 
 }  // namespace
 
@@ -65,7 +61,9 @@ void ProgressDialogSink::OnDone(std::int32_t kind, std::uint32_t) {
     ::SendMessageW(Bar(), PBM_SETPOS, static_cast<WPARAM>(total_ & kBarRangeMask), 0);
     taskbar_.Clear();
     session_.RunFinalReevaluation();
-    ::PostMessageW(dialog_, kEndProgressDialogMessage, session_.FinalCheck() ? kCheckPassed : kCheckFailed, 0);
+    const ProgressDialogResult result =
+        session_.FinalCheck() ? ProgressDialogResult::CheckPassed : ProgressDialogResult::CheckFailed;
+    ::PostMessageW(dialog_, kEndProgressDialogMessage, static_cast<WPARAM>(result), 0);
 }
 
 std::int32_t ProgressDialogSink::OnError(const wchar_t* text, std::uint32_t code, std::uint32_t) {
@@ -81,8 +79,8 @@ std::int32_t ProgressDialogSink::OnError(const wchar_t* text, std::uint32_t code
     return static_cast<std::int32_t>(code);
 }
 
-void ProgressDialogSink::SetStatusText(const WString& text, std::int32_t kind, std::uint32_t) {
-    if (kind != kStepTextKind) return;
+void ProgressDialogSink::SetStatusText(const WString& text, StatusTextKind kind, std::uint32_t) {
+    if (kind != StatusTextKind::Step) return;
     showingError_.store(false);
     ::SetDlgItemTextW(dialog_, IDC_PROGRESS_TEXT, text.c_str());
     CompleteOpenStep();

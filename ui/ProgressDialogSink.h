@@ -9,7 +9,16 @@
 class InstallSession;
 class TaskbarProgress;
 
-// Posted to the progress dialog to end it; wParam is the dialog's result (1 or 7).
+// How the progress dialog ended: the phases completed and the final check passed or failed,
+// the user cancelled, or the dialog could not be created.
+enum class ProgressDialogResult : INT_PTR {
+    NotShown = -1,
+    CheckPassed = 1,
+    Cancelled = 2,
+    CheckFailed = 7,
+};
+
+// Posted to the progress dialog to end it; wParam is the dialog's result (CheckPassed or CheckFailed).
 inline constexpr UINT kEndProgressDialogMessage = WM_APP + 1;
 
 // What the phases report, shown in the progress dialog's text and bar and on the taskbar
@@ -30,13 +39,13 @@ public:
 
     // A phase starting: the bar's scale grows only when the phase has more steps than are left.
     void SetStepCount(std::int32_t count, std::uint32_t reserved) override;
-    // Kind 0, every phase done: runs the final check and ends the dialog with 1 or 7.
+    // Kind 0, every phase done: runs the final check and ends the dialog with its result.
     void OnDone(std::int32_t kind, std::uint32_t reserved) override;
     bool IsCancelRequested() override { return cancelled_.load(); }
     std::int32_t OnError(const wchar_t* text, std::uint32_t code, std::uint32_t context) override;
-    // Only kind 9 (the phases' step text) counts. The bar shows the steps completed: the one that
+    // Only the phases' step text counts. The bar shows the steps completed: the one that
     // starts here counts once the next one starts, its phase ends or every phase is done.
-    void SetStatusText(const WString& text, std::int32_t kind, std::uint32_t reserved) override;
+    void SetStatusText(const WString& text, StatusTextKind kind, std::uint32_t reserved) override;
 
     // The error state shows a failure that ends the work (a mandatory prerequisite failed, a
     // restart stops the installation): set before the error's blink, so that a close while it

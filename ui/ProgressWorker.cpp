@@ -16,10 +16,10 @@ std::int64_t PlannedSteps(InstallSession& session) {
     std::int64_t steps = 0;
     for (std::size_t index = 0; index < session.config().Prerequisites.size(); ++index) {
         switch (session.InstallAction(index)) {
-            case prereq_state::Download:
-            case prereq_state::AlreadyDownloaded: steps += 2; break;
-            case prereq_state::FromPackage:
-            case prereq_state::OpenSite: steps += 1; break;
+            case PrerequisiteState::Download:
+            case PrerequisiteState::AlreadyDownloaded: steps += 2; break;
+            case PrerequisiteState::FromPackage:
+            case PrerequisiteState::OpenSite: steps += 1; break;
             default: break;
         }
     }

@@ -318,7 +318,7 @@ TEST_F(RebootTest, ARestartStopsTheInstallPhase) {
             prereq.Location = L"rec.exe";
             prereq.NoUiCommandLine = std::wstring(L"--exit 0 ") + name;
             prereq.RetValPropName = name;
-            prereq.State = 1;
+            prereq.State = PrerequisiteState::FromPackage;
             prereq.IsSelected = true;
             config.Prerequisites.push_back(prereq);
         }

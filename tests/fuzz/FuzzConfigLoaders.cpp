@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Prerequisite> prereqs = LoadPrerequisites(document, Unchanged);
     for (const Prerequisite& prereq : prereqs) {
         FUZZ_CHECK(prereq.LanguageList.empty() || prereq.LanguageList.back() == L';');
-        FUZZ_CHECK(prereq.State == 8 && !prereq.IsSelected);
+        FUZZ_CHECK(prereq.State == PrerequisiteState::NotEvaluated && !prereq.IsSelected);
         FUZZ_CHECK(prereq.SkipSearches == (prereq.Options.find(L'i') != WString::npos));
     }
     const LoadedChainerOptions chainer = LoadChainerOptions(document);

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t name = input.Byte(), parent = input.Byte(), state = input.Byte();
         prereq.Name = names[name % 6];
         prereq.ParentPrereq = parent % 8 == 0 ? L"" : parent % 8 == 7 ? L"X" : names[parent % 8 - 1];
-        prereq.State = state % 5;
+        prereq.State = static_cast<PrerequisiteState>(state % 5);
         prereq.IsSelected = state & 0x80;
     }
     std::vector<Prerequisite> recursive = iterative;

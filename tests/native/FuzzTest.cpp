@@ -22,7 +22,7 @@
 #include "platform/core/DecimalText.h"
 #include "platform/core/FormatText.h"
 #include "prereq/CompareWithReference.h"
-#include "prereq/FileSearch.h"
+#include "prereq/FileSearchCandidates.h"
 #include "prereq/VersionNumber.h"
 #include "prereq/VersionRange.h"
 #include "sys/Path.h"

@@ -61,8 +61,8 @@ public:
         events.push_back("error '" + shown + "' " + Hex(code));
         return answer;
     }
-    void SetStatusText(const WString& text, std::int32_t kind, std::uint32_t) override {
-        events.push_back("status " + WideToUtf8(text) + " " + std::to_string(kind));
+    void SetStatusText(const WString& text, StatusTextKind kind, std::uint32_t) override {
+        events.push_back("status " + WideToUtf8(text) + " " + std::to_string(static_cast<std::int32_t>(kind)));
         if (!cancelAtStatus.empty() && text.rfind(cancelAtStatus, 0) == 0) statusCancelled_ = true;
     }
 

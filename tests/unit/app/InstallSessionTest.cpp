@@ -82,47 +82,47 @@ TEST_F(InstallSessionTest, InstallActionFollowsSelectionStateAndDownload) {
         bool selected;
         std::int32_t state;
         bool downloaded;
-        std::int32_t locationKind;
+        LocationSource locationKind;
         const wchar_t* location;
         std::int32_t exactSize;
         std::int32_t action;
     } cases[] = {
         // Not selected: nothing to do, whatever the evaluation said.
-        {"unselected missing", false, 1, false, location_kind::SetupFile, L"a.exe", 0, 7},
-        {"unselected download", false, 2, true, location_kind::Url, L"http://127.0.0.1/a.exe", 0, 7},
-        {"unselected found", false, 0, false, location_kind::SetupFile, L"a.exe", 0, 7},
-        {"unselected unsupported", false, 4, false, location_kind::SetupFile, L"a.exe", 0, 7},
+        {"unselected missing", false, 1, false, LocationSource::SetupFile, L"a.exe", 0, 7},
+        {"unselected download", false, 2, true, LocationSource::Url, L"http://127.0.0.1/a.exe", 0, 7},
+        {"unselected found", false, 0, false, LocationSource::SetupFile, L"a.exe", 0, 7},
+        {"unselected unsupported", false, 4, false, LocationSource::SetupFile, L"a.exe", 0, 7},
         // Selected: the state itself, a download already done becoming 5.
-        {"from package", true, 1, false, location_kind::SetupFile, L"a.exe", 0, 1},
-        {"download", true, 2, false, location_kind::Url, L"http://127.0.0.1/a.exe", 0, 2},
-        {"downloaded", true, 2, true, location_kind::Url, L"http://127.0.0.1/a.exe", 0, 5},
-        {"site", true, 3, false, location_kind::OpenSite, L"http://127.0.0.1/", 0, 3},
-        {"unsupported", true, 4, false, location_kind::SetupFile, L"a.exe", 0, 4},
-        {"not evaluated", true, 8, false, location_kind::SetupFile, L"a.exe", 0, 8},
+        {"from package", true, 1, false, LocationSource::SetupFile, L"a.exe", 0, 1},
+        {"download", true, 2, false, LocationSource::Url, L"http://127.0.0.1/a.exe", 0, 2},
+        {"downloaded", true, 2, true, LocationSource::Url, L"http://127.0.0.1/a.exe", 0, 5},
+        {"site", true, 3, false, LocationSource::OpenSite, L"http://127.0.0.1/", 0, 3},
+        {"unsupported", true, 4, false, LocationSource::SetupFile, L"a.exe", 0, 4},
+        {"not evaluated", true, 8, false, LocationSource::SetupFile, L"a.exe", 0, 8},
         // Only a download turns into 5; the flag means nothing for other states.
-        {"package with flag", true, 1, true, location_kind::SetupFile, L"a.exe", 0, 1},
+        {"package with flag", true, 1, true, LocationSource::SetupFile, L"a.exe", 0, 1},
         // Found yet selected (tied to a parent): by where the installer comes from.
-        {"found package", true, 0, false, location_kind::SetupFile, L"a.exe", 0, 1},
-        {"found site", true, 0, false, location_kind::OpenSite, L"http://127.0.0.1/", 0, 3},
-        {"found url absent", true, 0, false, location_kind::Url, L"http://127.0.0.1/files/absent.exe", 0, 2},
-        {"found url present", true, 0, false, location_kind::Url, L"http://127.0.0.1/files/present.exe", 0, 5},
-        {"found url right size", true, 0, false, location_kind::Url, L"http://127.0.0.1/files/present.exe", 5, 5},
-        {"found url wrong size", true, 0, false, location_kind::Url, L"http://127.0.0.1/files/present.exe", 6, 2},
-        {"found url local file", true, 0, false, location_kind::Url, L"file:///C:/nowhere/a.exe", 0, 5},
+        {"found package", true, 0, false, LocationSource::SetupFile, L"a.exe", 0, 1},
+        {"found site", true, 0, false, LocationSource::OpenSite, L"http://127.0.0.1/", 0, 3},
+        {"found url absent", true, 0, false, LocationSource::Url, L"http://127.0.0.1/files/absent.exe", 0, 2},
+        {"found url present", true, 0, false, LocationSource::Url, L"http://127.0.0.1/files/present.exe", 0, 5},
+        {"found url right size", true, 0, false, LocationSource::Url, L"http://127.0.0.1/files/present.exe", 5, 5},
+        {"found url wrong size", true, 0, false, LocationSource::Url, L"http://127.0.0.1/files/present.exe", 6, 2},
+        {"found url local file", true, 0, false, LocationSource::Url, L"file:///C:/nowhere/a.exe", 0, 5},
         // The flag is not consulted for a found prerequisite: the disk is.
-        {"found url flag only", true, 0, true, location_kind::Url, L"http://127.0.0.1/files/absent.exe", 0, 2},
+        {"found url flag only", true, 0, true, LocationSource::Url, L"http://127.0.0.1/files/absent.exe", 0, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         config_.Prerequisites.clear();
         Prerequisite& prereq = Add(L"P");
         prereq.IsSelected = c.selected;
-        prereq.State = c.state;
+        prereq.State = static_cast<PrerequisiteState>(c.state);
         prereq.IsDownloaded = c.downloaded;
         prereq.LocationKind = c.locationKind;
         prereq.Location = c.location;
         prereq.ExactSize = c.exactSize;
-        EXPECT_EQ(session_.InstallAction(0), c.action);
+        EXPECT_EQ(session_.InstallAction(0), static_cast<PrerequisiteState>(c.action));
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(InstallSessionTest, FinalCheckRequiresEveryMandatoryPrerequisiteToBeDesel
         config_.Prerequisites.clear();
         for (const Entry& entry : c.list) {
             Prerequisite& prereq = Add(L"P", entry.options);
-            prereq.State = prereq_state::FromPackage;
+            prereq.State = PrerequisiteState::FromPackage;
             prereq.IsSelected = entry.selected;
         }
         EXPECT_EQ(session_.FinalCheck(), c.passes);
@@ -186,7 +186,7 @@ TEST_F(InstallSessionTest, FinalReevaluationDeselectsWhatIsNowFound) {
         test::DeleteRegTree(HKEY_CURRENT_USER, kVersionKey);
         SearchForVersionValue(Add(L"Runtime", L"m"));
         InitialSelection(config_);
-        ASSERT_EQ(session_.InstallAction(0), prereq_state::FromPackage);
+        ASSERT_EQ(session_.InstallAction(0), PrerequisiteState::FromPackage);
         ASSERT_FALSE(session_.FinalCheck());
 
         if (installed) test::SetRegString(HKEY_CURRENT_USER, kVersionKey, L"Version", L"1.2");
@@ -201,11 +201,11 @@ TEST_F(InstallSessionTest, IsPrerequisiteFoundEvaluatesAgain) {
     SearchForVersionValue(prereq);
     InitialSelection(config_);
     EXPECT_FALSE(session_.IsPrerequisiteFound(0));
-    EXPECT_EQ(config_.Prerequisites[0].State, prereq_state::FromPackage);
+    EXPECT_EQ(config_.Prerequisites[0].State, PrerequisiteState::FromPackage);
 
     test::SetRegString(HKEY_CURRENT_USER, kVersionKey, L"Version", L"1.0");
     EXPECT_TRUE(session_.IsPrerequisiteFound(0));
-    EXPECT_EQ(config_.Prerequisites[0].State, prereq_state::Found);
+    EXPECT_EQ(config_.Prerequisites[0].State, PrerequisiteState::Found);
     // Only the state changes; the selection is the final re-evaluation's business.
     EXPECT_TRUE(config_.Prerequisites[0].IsSelected);
 
@@ -217,16 +217,16 @@ TEST_F(InstallSessionTest, IsPrerequisiteFoundEvaluatesAgain) {
 TEST_F(InstallSessionTest, IsPrerequisiteFoundRefreshesTheDownloadedFlag) {
     const std::wstring url = L"http://127.0.0.1/files/arriving.exe";
     Prerequisite& prereq = Add(L"Download");
-    prereq.LocationKind = location_kind::Url;
+    prereq.LocationKind = LocationSource::Url;
     prereq.Location = url;
     SearchForVersionValue(prereq);
     InitialSelection(config_);
-    ASSERT_EQ(session_.InstallAction(0), prereq_state::Download);
+    ASSERT_EQ(session_.InstallAction(0), PrerequisiteState::Download);
 
     PlaceDownload(url, "x");
     EXPECT_FALSE(session_.IsPrerequisiteFound(0));
     EXPECT_TRUE(config_.Prerequisites[0].IsDownloaded);
-    EXPECT_EQ(session_.InstallAction(0), prereq_state::AlreadyDownloaded);
+    EXPECT_EQ(session_.InstallAction(0), PrerequisiteState::AlreadyDownloaded);
 
     DeleteFileW(LocalPathFor(config_, url, L"").c_str());
     EXPECT_FALSE(session_.IsPrerequisiteFound(0));

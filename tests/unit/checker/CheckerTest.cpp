@@ -303,7 +303,7 @@ TEST(CheckerReport, ShowsWhatTheChainerLoads) {
     const CheckReport report = CheckConfiguration(FileBytes(CleanLines()));
     EXPECT_EQ(report.runMode, RunMode::Silent);
     ASSERT_EQ(report.prerequisites.size(), 2u);
-    EXPECT_EQ(report.prerequisites[1].record.LocationKind, location_kind::Url);
+    EXPECT_EQ(report.prerequisites[1].record.LocationKind, LocationSource::Url);
     const std::string text = FormatTextReport("setup.ini", report);
     for (const char* expected : {
              "Run mode: silent",

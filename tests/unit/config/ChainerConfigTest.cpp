@@ -126,7 +126,7 @@ TEST(ChainerConfig, LoadsGeneralOptionsAndPrerequisites) {
     ASSERT_EQ(config.Prerequisites.size(), 2u);
     EXPECT_EQ(config.Prerequisites[0].Name, L"First");
     EXPECT_EQ(config.Prerequisites[1].Name, L"Second");
-    EXPECT_EQ(config.Prerequisites[1].LocationKind, location_kind::Url);
+    EXPECT_EQ(config.Prerequisites[1].LocationKind, LocationSource::Url);
 }
 
 TEST(ChainerConfig, EmptyDocumentGivesAnEmptyConfiguration) {

@@ -47,7 +47,7 @@ TEST(LoadPrerequisites, FillsEveryField) {
     EXPECT_EQ(p.VerMin, L"4.8");
     EXPECT_EQ(p.VerMax, L"4.9");
     EXPECT_EQ(p.Location, L"https://example.test/rt.exe");
-    EXPECT_EQ(p.LocationKind, location_kind::Url);
+    EXPECT_EQ(p.LocationKind, LocationSource::Url);
     EXPECT_EQ(p.CommandLine, L"/full");
     EXPECT_EQ(p.BasicUiCommandLine, L"/passive");
     EXPECT_EQ(p.NoUiCommandLine, L"/q");
@@ -82,7 +82,7 @@ TEST(LoadPrerequisites, MinimalRecordHasTheDefaults) {
     Prerequisite p = LoadOneWith(L"");
     EXPECT_EQ(p.Name, L"One");
     EXPECT_EQ(p.Location, L"one.exe");
-    EXPECT_EQ(p.LocationKind, location_kind::SetupFile);
+    EXPECT_EQ(p.LocationKind, LocationSource::SetupFile);
     for (const WString* text : {&p.VerMin, &p.VerMax, &p.CommandLine, &p.BasicUiCommandLine, &p.NoUiCommandLine,
                                 &p.Options, &p.MD5, &p.Folder, &p.RetValPropName, &p.ParentPrereq,
                                 &p.WinNTVersions, &p.WinNT64Versions, &p.LanguageList})
@@ -91,7 +91,7 @@ TEST(LoadPrerequisites, MinimalRecordHasTheDefaults) {
     EXPECT_EQ(p.Operator, 0);
     EXPECT_TRUE(p.Searches.empty());
     EXPECT_TRUE(p.SearchResults.empty());
-    EXPECT_EQ(p.State, 8);
+    EXPECT_EQ(p.State, PrerequisiteState::NotEvaluated);
     EXPECT_FALSE(p.IsDownloaded);
     EXPECT_FALSE(p.IsSelected);
     EXPECT_FALSE(p.SkipSearches);
@@ -101,18 +101,18 @@ TEST(LoadPrerequisites, PackageFileBeatsSiteBeatsUrl) {
     struct Case {
         const char* name;
         std::vector<const wchar_t*> keys;
-        std::int32_t kind;
+        LocationSource kind;
         const wchar_t* location;
     };
     const Case cases[] = {
-        {"setup file", {L"SetupFile=a.exe"}, location_kind::SetupFile, L"a.exe"},
-        {"url", {L"Url=http://h/b.exe"}, location_kind::Url, L"http://h/b.exe"},
-        {"site", {L"OpenSite=http://h/page"}, location_kind::OpenSite, L"http://h/page"},
-        {"setup file and url", {L"Url=http://h/b.exe", L"SetupFile=a.exe"}, location_kind::SetupFile, L"a.exe"},
-        {"site and url", {L"Url=http://h/b.exe", L"OpenSite=http://h/page"}, location_kind::OpenSite, L"http://h/page"},
+        {"setup file", {L"SetupFile=a.exe"}, LocationSource::SetupFile, L"a.exe"},
+        {"url", {L"Url=http://h/b.exe"}, LocationSource::Url, L"http://h/b.exe"},
+        {"site", {L"OpenSite=http://h/page"}, LocationSource::OpenSite, L"http://h/page"},
+        {"setup file and url", {L"Url=http://h/b.exe", L"SetupFile=a.exe"}, LocationSource::SetupFile, L"a.exe"},
+        {"site and url", {L"Url=http://h/b.exe", L"OpenSite=http://h/page"}, LocationSource::OpenSite, L"http://h/page"},
         {"all three", {L"OpenSite=http://h/page", L"Url=http://h/b.exe", L"SetupFile=a.exe"},
-         location_kind::SetupFile, L"a.exe"},
-        {"empty setup file still counts", {L"SetupFile=", L"Url=http://h/b.exe"}, location_kind::SetupFile, L""},
+         LocationSource::SetupFile, L"a.exe"},
+        {"empty setup file still counts", {L"SetupFile=", L"Url=http://h/b.exe"}, LocationSource::SetupFile, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -59,11 +59,11 @@ TEST(DigestAcceptance, EveryDigestGivenMustMatch) {
         Prerequisite prereq;
         prereq.Name = L"P";
         prereq.Location = c.url;
-        prereq.LocationKind = location_kind::Url;
+        prereq.LocationKind = LocationSource::Url;
         prereq.MD5 = c.md5;
         prereq.SHA256 = c.sha256;
         prereq.Folder = L"P?P.bin";
-        prereq.State = prereq_state::Download;
+        prereq.State = PrerequisiteState::Download;
         prereq.IsSelected = true;
         config.Prerequisites.push_back(prereq);
         PackageExtractor extractor;

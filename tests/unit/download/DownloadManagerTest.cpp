@@ -34,12 +34,12 @@ protected:
         Prerequisite prereq;
         prereq.Name = name;
         prereq.Location = url;
-        prereq.LocationKind = location_kind::Url;
+        prereq.LocationKind = LocationSource::Url;
         prereq.MD5 = md5;
         prereq.ExactSize = exactSize;
         prereq.Options = options;
         prereq.Folder = name + L"?" + name + L".bin";
-        prereq.State = prereq_state::Download;
+        prereq.State = PrerequisiteState::Download;
         prereq.IsSelected = true;
         config_.Prerequisites.push_back(prereq);
         return config_.Prerequisites.back();

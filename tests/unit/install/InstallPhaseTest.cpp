@@ -35,7 +35,7 @@ namespace {
 class RecordingSink : public test::RecordingSink {
 public:
     explicit RecordingSink(std::function<size_t()> runsSoFar) : runsSoFar_(std::move(runsSoFar)) {}
-    void SetStatusText(const WString& text, std::int32_t kind, std::uint32_t reserved) override {
+    void SetStatusText(const WString& text, StatusTextKind kind, std::uint32_t reserved) override {
         test::RecordingSink::SetStatusText(text, kind, reserved);
         events.back() += " after " + std::to_string(runsSoFar_());
     }
@@ -65,17 +65,17 @@ protected:
         prereq.Name = name;
         prereq.Options = options;
         prereq.Location = setupFile;
-        prereq.LocationKind = location_kind::SetupFile;
+        prereq.LocationKind = LocationSource::SetupFile;
         prereq.NoUiCommandLine = L"--exit " + std::to_wstring(exitCode) + L" " + name;
         prereq.RetValPropName = name;
-        prereq.State = prereq_state::FromPackage;
+        prereq.State = PrerequisiteState::FromPackage;
         prereq.IsSelected = true;
         config_.Prerequisites.push_back(prereq);
         return config_.Prerequisites.back();
     }
     Prerequisite& AddFound(const wchar_t* name, const wchar_t* options = L"") {
         Prerequisite& prereq = AddFromPackage(name, options);
-        prereq.State = prereq_state::Found;
+        prereq.State = PrerequisiteState::Found;
         prereq.IsSelected = false;
         return prereq;
     }
@@ -160,35 +160,35 @@ TEST_F(InstallPhaseTest, TheLaunchListHoldsWhatIsToBeInstalledNow) {
     Prerequisite& package = AddFromPackage(L"Package", L"rR");
     package.NoUiCommandLine = L"[SystemFolder]x";
     Prerequisite& pending = AddFromPackage(L"Pending");
-    pending.LocationKind = location_kind::Url;
+    pending.LocationKind = LocationSource::Url;
     pending.Location = L"http://127.0.0.1/pending.exe";
-    pending.State = prereq_state::Download;
+    pending.State = PrerequisiteState::Download;
     Prerequisite& site = AddFromPackage(L"Site");
-    site.LocationKind = location_kind::OpenSite;
+    site.LocationKind = LocationSource::OpenSite;
     site.Location = L"http://127.0.0.1/";
-    site.State = prereq_state::OpenSite;
-    AddFromPackage(L"Unsupported").State = prereq_state::Unsupported;
+    site.State = PrerequisiteState::OpenSite;
+    AddFromPackage(L"Unsupported").State = PrerequisiteState::Unsupported;
     Prerequisite& downloaded = AddFromPackage(L"Downloaded", L"r");
-    downloaded.LocationKind = location_kind::Url;
+    downloaded.LocationKind = LocationSource::Url;
     downloaded.Location = L"http://127.0.0.1/files/setup.exe";
     downloaded.Folder = L"sub?renamed.exe";
-    downloaded.State = prereq_state::Download;
+    downloaded.State = PrerequisiteState::Download;
     downloaded.IsDownloaded = true;
     downloaded.NoUiCommandLine = L"[SystemFolder]x";
     Prerequisite& local = AddFromPackage(L"Local");
-    local.LocationKind = location_kind::Url;
+    local.LocationKind = LocationSource::Url;
     local.Location = L"file:///C:/pkgs/a.exe";
-    local.State = prereq_state::Download;
+    local.State = PrerequisiteState::Download;
     local.IsDownloaded = true;
     Prerequisite& localUpper = AddFromPackage(L"LocalUpper");
-    localUpper.LocationKind = location_kind::Url;
+    localUpper.LocationKind = LocationSource::Url;
     localUpper.Location = L"FILE://C:/pkgs/sub/b.exe";
-    localUpper.State = prereq_state::Download;
+    localUpper.State = PrerequisiteState::Download;
     localUpper.IsDownloaded = true;
     Prerequisite& share = AddFromPackage(L"Share");
-    share.LocationKind = location_kind::Url;
+    share.LocationKind = LocationSource::Url;
     share.Location = L"file://server/share/c.exe";
-    share.State = prereq_state::Download;
+    share.State = PrerequisiteState::Download;
     share.IsDownloaded = true;
     AddFromPackage(L"Absolute", L"", 0, L"D:\\media\\setup.exe");
 
@@ -414,12 +414,12 @@ TEST_F(InstallPhaseTest, ADownloadedInstallerRunsOnlyOnceChecked) {
         DeleteFileW((local + L".calls").c_str());
         store_.DeleteKey();
         Prerequisite& prereq = AddFromPackage(L"Downloaded", L"m");
-        prereq.LocationKind = location_kind::Url;
+        prereq.LocationKind = LocationSource::Url;
         prereq.Location = c.url;
         prereq.MD5 = c.md5;
         prereq.ExactSize = c.exactSize;
         prereq.Folder = sub + L"?setup.exe";
-        prereq.State = prereq_state::Download;
+        prereq.State = PrerequisiteState::Download;
         prereq.IsDownloaded = true;
         const std::wstring file = c.inDownloadFolder ? LocalPathFor(config_, c.url, prereq.Folder) : local;
         if (c.inDownloadFolder) {

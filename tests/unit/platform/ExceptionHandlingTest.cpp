@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "platform/core/HResultException.h"
+#include "platform/diagnostics/CrashReport.h"
+#include "platform/diagnostics/Exception.h"
 #include "platform/diagnostics/ExceptionHandling.h"
 #include "platform/diagnostics/StackTrace.h"
+#include "platform/diagnostics/TranslateStructuredException.h"
 
 namespace {
 
@@ -77,10 +80,10 @@ std::vector<std::wstring> FrameLines(const std::wstring& trace) {
 
 // A fault's name is the kind its message leads with; a kind from nowhere is named as a generic fault.
 TEST(ExceptionNames, AFaultIsNamedByItsKindAndAnUnknownKindAsAGenericFault) {
-    const SehException generic(L"", L"f", 1, seh_kind::Generic, 0xC0000005u);
-    const SehException unknown(L"", L"f", 1, 99, 0xC0000005u);
+    const SehException generic(L"", L"f", 1, SehKind::Generic, 0xC0000005u);
+    const SehException unknown(L"", L"f", 1, static_cast<SehKind>(99), 0xC0000005u);
     EXPECT_STREQ(unknown.GetTypeName(), generic.GetTypeName());
-    EXPECT_EQ(unknown.GetType(), exception_type::Seh);
+    EXPECT_EQ(unknown.GetType(), ExceptionType::Seh);
 }
 
 TEST(TranslateStructuredException, MessageNamesKindCodeAndAddress) {
@@ -120,7 +123,7 @@ TEST(TranslateStructuredException, MessageNamesKindCodeAndAddress) {
         } catch (const SehException& e) {
             EXPECT_EQ(e.message, c.expected);
             EXPECT_EQ(e.message.rfind(L"[" + std::wstring(e.GetTypeName()) + L"] ", 0), 0u) << e.GetTypeName();
-            EXPECT_EQ(e.GetType(), exception_type::Seh);
+            EXPECT_EQ(e.GetType(), ExceptionType::Seh);
             EXPECT_EQ(e.faultCode, c.code);
             EXPECT_EQ(e.code, kDefaultExceptionCode);
             EXPECT_EQ(e.file, kExceptionHandlingSource);
@@ -131,7 +134,7 @@ TEST(TranslateStructuredException, MessageNamesKindCodeAndAddress) {
         TranslateStructuredException(0xC0000005, nullptr);
     } catch (const SehException& e) {
         EXPECT_EQ(e.message, L"Unidentified SEH Exception !");
-        EXPECT_EQ(e.sehKind, seh_kind::Generic);
+        EXPECT_EQ(e.sehKind, SehKind::Generic);
         EXPECT_EQ(e.file, kExceptionHandlingSource);
     }
 }
@@ -143,14 +146,14 @@ TEST(CrashHooks, FaultOnHookedThreadIsCaughtWithDestructorsRun) {
         const wchar_t* start;
         const wchar_t* function;
         std::uint32_t code;
-        std::int32_t kind;
+        SehKind kind;
         int rounds;
     };
     const Case cases[] = {
         {"write to 0", writeToZero, L"[SEH_AV_WRITE_NULLPTR] ACCESS_VIOLATION (0xc0000005) at address [0x",
-         L"WriteToZero()", 0xC0000005, seh_kind::WriteNullPtr, 2},
+         L"WriteToZero()", 0xC0000005, SehKind::WriteNullPtr, 2},
         {"division by zero", divideByZero, L"[SEH_GENERIC] INT_DIVIDE_BY_ZERO (0xc0000094) at address [0x",
-         L"DivideByZero()", 0xC0000094, seh_kind::Generic, 1},
+         L"DivideByZero()", 0xC0000094, SehKind::Generic, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +193,7 @@ TEST(CrashHooks, FaultOnHookedThreadIsCaughtWithDestructorsRun) {
 TEST(ExceptionClone, CopiesTheClassAndAddsOneStackTrace) {
     const Exception generic(L"broken", L"a.cpp", 3, 0x1234);
     std::unique_ptr<IException> plain = generic.Clone(false);
-    ASSERT_EQ(plain->GetType(), exception_type::Generic);
+    ASSERT_EQ(plain->GetType(), ExceptionType::Generic);
     EXPECT_EQ(static_cast<Exception&>(*plain).message, L"broken");
     EXPECT_EQ(static_cast<Exception&>(*plain).code, 0x1234u);
 
@@ -201,11 +204,11 @@ TEST(ExceptionClone, CopiesTheClassAndAddsOneStackTrace) {
     std::unique_ptr<IException> again = static_cast<Exception&>(*traced).Clone(true);
     EXPECT_EQ(static_cast<Exception&>(*again).message, message);
 
-    const SehException fault(L"[SEH_GENERIC] x", L"b.cpp", 4, seh_kind::ReadBadPtr, 0xC0000005);
+    const SehException fault(L"[SEH_GENERIC] x", L"b.cpp", 4, SehKind::ReadBadPtr, 0xC0000005);
     std::unique_ptr<IException> copy = fault.Clone(true);
-    ASSERT_EQ(copy->GetType(), exception_type::Seh);
+    ASSERT_EQ(copy->GetType(), ExceptionType::Seh);
     const auto& faultCopy = static_cast<SehException&>(*copy);
-    EXPECT_EQ(faultCopy.sehKind, seh_kind::ReadBadPtr);
+    EXPECT_EQ(faultCopy.sehKind, SehKind::ReadBadPtr);
     EXPECT_EQ(faultCopy.faultCode, 0xC0000005u);
     EXPECT_EQ(faultCopy.message.find(kStackTraceHeading), std::wstring(L"[SEH_GENERIC] x\r\n").size());
     EXPECT_THROW(faultCopy.Throw(), SehException);
@@ -303,7 +306,7 @@ TEST(CrashReport, UncaughtExceptionsGiveTextAndExitCode) {
         {"Windows error", [] { ThrowWin32Error(ERROR_ACCESS_DENIED); }, L"[EXCEPTION_UNHANDLED] (0x80070005) ",
          0x80070005},
         {"out of memory", [] { throw std::bad_alloc(); }, L"[EXCEPTION_UNHANDLED] (0x8007000e) ", 0x8007000E},
-        {"fault", [] { throw SehException(L"[SEH_AV_READ_NULLPTR] ACCESS_VIOLATION", L"f", 1, 1, 0xC0000005); },
+        {"fault", [] { throw SehException(L"[SEH_AV_READ_NULLPTR] ACCESS_VIOLATION", L"f", 1, SehKind::ReadNullPtr, 0xC0000005); },
          L"[EXCEPTION_UNHANDLED] [SEH_AV_READ_NULLPTR] ACCESS_VIOLATION", 0xC0000005},
         {"generic", [] { throw Exception(L"bad thing", L"f", 1, 0xE0010099); },
          L"[EXCEPTION_UNHANDLED] [EXCEPTION_GENERIC] bad thing", 0xE0010099},

@@ -25,7 +25,7 @@ PrereqSearch Search(bool verdict) {
     return search;
 }
 
-Prerequisite Prereq(const std::wstring& name, std::vector<PrereqSearch> searches, std::int32_t kind = location_kind::SetupFile) {
+Prerequisite Prereq(const std::wstring& name, std::vector<PrereqSearch> searches, LocationSource kind = LocationSource::SetupFile) {
     Prerequisite prereq;
     prereq.Name = name;
     prereq.Location = L"setup.exe";
@@ -104,16 +104,16 @@ TEST_F(EvaluationTest, StateFollowsTheSearchesAndTheLocation) {
     const struct {
         const char* name;
         bool found;
-        std::int32_t kind;
+        LocationSource kind;
         const wchar_t* options;
-        std::int32_t state;
+        PrerequisiteState state;
     } cases[] = {
-        {"found", true, location_kind::Url, L"", prereq_state::Found},
-        {"package", false, location_kind::SetupFile, L"", prereq_state::FromPackage},
-        {"download", false, location_kind::Url, L"", prereq_state::Download},
-        {"site", false, location_kind::OpenSite, L"", prereq_state::OpenSite},
-        {"searches skipped always count as missing", true, location_kind::Url, L"qi", prereq_state::Download},
-        {"not on machines other than ARM64", true, location_kind::Url, L"d", prereq_state::Unsupported},
+        {"found", true, LocationSource::Url, L"", PrerequisiteState::Found},
+        {"package", false, LocationSource::SetupFile, L"", PrerequisiteState::FromPackage},
+        {"download", false, LocationSource::Url, L"", PrerequisiteState::Download},
+        {"site", false, LocationSource::OpenSite, L"", PrerequisiteState::OpenSite},
+        {"searches skipped always count as missing", true, LocationSource::Url, L"qi", PrerequisiteState::Download},
+        {"not on machines other than ARM64", true, LocationSource::Url, L"d", PrerequisiteState::Unsupported},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,18 +130,18 @@ TEST_F(EvaluationTest, ReevaluationKeepsUnsupportedAndSkippedStates) {
     ChainerConfig config;
     config.Prerequisites.push_back(Prereq(L"Unsupported", {Search(true)}));
     config.Prerequisites[0].Options = L"d";
-    config.Prerequisites.push_back(Prereq(L"Skipped", {Search(true)}, location_kind::Url));
+    config.Prerequisites.push_back(Prereq(L"Skipped", {Search(true)}, LocationSource::Url));
     config.Prerequisites[1].Options = L"i";
     config.Prerequisites[1].SkipSearches = true;
     InitialSelection(config);
-    EXPECT_EQ(config.Prerequisites[0].State, prereq_state::Unsupported);
-    EXPECT_EQ(config.Prerequisites[1].State, prereq_state::Download);
+    EXPECT_EQ(config.Prerequisites[0].State, PrerequisiteState::Unsupported);
+    EXPECT_EQ(config.Prerequisites[1].State, PrerequisiteState::Download);
     config.Prerequisites[0].Options.clear();  // even allowed now, 4 is final
-    config.Prerequisites[1].State = prereq_state::OpenSite;
+    config.Prerequisites[1].State = PrerequisiteState::OpenSite;
     EvaluatePrerequisite(config, 0, true);
     EvaluatePrerequisite(config, 1, true);
-    EXPECT_EQ(config.Prerequisites[0].State, prereq_state::Unsupported);
-    EXPECT_EQ(config.Prerequisites[1].State, prereq_state::OpenSite);
+    EXPECT_EQ(config.Prerequisites[0].State, PrerequisiteState::Unsupported);
+    EXPECT_EQ(config.Prerequisites[1].State, PrerequisiteState::OpenSite);
     EXPECT_THROW(EvaluatePrerequisite(config, 2, false), HResultException);
 }
 
@@ -216,9 +216,9 @@ TEST_F(EvaluationTest, AParentThatDoesNotExistFailsWithBounds) {
 
 TEST_F(EvaluationTest, DownloadsAlreadyInPlaceAreMarked) {
     ChainerConfig config;
-    config.Prerequisites.push_back(Prereq(L"Local", {Search(false)}, location_kind::Url));
+    config.Prerequisites.push_back(Prereq(L"Local", {Search(false)}, LocationSource::Url));
     config.Prerequisites[0].Location = L"file:///C:/pkgs/a.exe";
-    config.Prerequisites.push_back(Prereq(L"Remote", {Search(false)}, location_kind::Url));
+    config.Prerequisites.push_back(Prereq(L"Remote", {Search(false)}, LocationSource::Url));
     config.Prerequisites[1].Location = L"https://example.com/never-downloaded-here.exe";
     InitialSelection(config);
     EXPECT_TRUE(config.Prerequisites[0].IsDownloaded);
@@ -237,7 +237,7 @@ TEST_F(EvaluationTest, FinalReevaluationDeselectsWhatIsNowFound) {
     InterbootContext interboot("InterbootContextEvaluationTest");
     InstallSession session(config, extractor, interboot);
     session.RunFinalReevaluation();
-    EXPECT_EQ(config.Prerequisites[0].State, prereq_state::Found);
+    EXPECT_EQ(config.Prerequisites[0].State, PrerequisiteState::Found);
     EXPECT_FALSE(config.Prerequisites[0].IsSelected);
     EXPECT_TRUE(config.Prerequisites[1].IsSelected);
 }

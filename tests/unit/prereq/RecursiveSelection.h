@@ -17,7 +17,7 @@ inline void RecursiveSetSelected(std::vector<Prerequisite>& prereqs, std::size_t
     const WString name = prereqs[index].Name;
     const WString parentName = prereqs[index].ParentPrereq;
     for (std::size_t child = 0; child < prereqs.size(); ++child) {
-        if (child == index || prereqs[child].State == prereq_state::Unsupported) continue;
+        if (child == index || prereqs[child].State == PrerequisiteState::Unsupported) continue;
         if (prereqs[child].ParentPrereq != name) continue;
         RecursiveSetSelected(prereqs, child, selected && MustBeInstalled(prereqs[child].State), changes);
     }
@@ -25,8 +25,8 @@ inline void RecursiveSetSelected(std::vector<Prerequisite>& prereqs, std::size_t
         std::size_t parent = 0;
         while (parent < prereqs.size() && prereqs[parent].Name != parentName) ++parent;
         if (parent == prereqs.size()) ThrowHResult(hresult::Bounds);
-        const std::int32_t state = prereqs[parent].State;
-        if (state != prereq_state::Found && state != prereq_state::Unsupported)
+        const PrerequisiteState state = prereqs[parent].State;
+        if (state != PrerequisiteState::Found && state != PrerequisiteState::Unsupported)
             RecursiveSetSelected(prereqs, parent, true, changes);
     }
     prereqs[index].IsSelected = selected;

@@ -53,7 +53,7 @@ std::string Show(const Outcome& outcome) {
 struct Row {
     const wchar_t* name;
     const wchar_t* parent;
-    std::int32_t state;
+    PrerequisiteState state;
     bool selected;
 };
 
@@ -70,8 +70,8 @@ std::vector<Prerequisite> Make(const std::vector<Row>& rows) {
     return prereqs;
 }
 
-constexpr std::int32_t F = prereq_state::Found, P = prereq_state::FromPackage, D = prereq_state::Download,
-                       S = prereq_state::OpenSite, U = prereq_state::Unsupported;
+constexpr PrerequisiteState F = PrerequisiteState::Found, P = PrerequisiteState::FromPackage, D = PrerequisiteState::Download,
+                       S = PrerequisiteState::OpenSite, U = PrerequisiteState::Unsupported;
 
 }  // namespace
 
@@ -132,7 +132,7 @@ TEST(SelectionPropagation, MatchesTheRecursiveRuleOnSmallLists) {
 // parent among their names, none or a missing one, every starting selection and the three kinds
 // of state the rule tells apart (must be installed, found, unsupported).
 TEST(SelectionPropagation, MatchesTheRecursiveRuleOnEveryListOfThree) {
-    const std::int32_t states[] = {F, P, U};
+    const PrerequisiteState states[] = {F, P, U};
     const std::vector<std::vector<const wchar_t*>> nameSets = {{L"A"}, {L"A", L"B"}, {L"A", L"B", L"C"}, {L"A", L"B", L"A"}};
     int compared = 0;
     for (const auto& names : nameSets) {
@@ -148,7 +148,7 @@ TEST(SelectionPropagation, MatchesTheRecursiveRuleOnEveryListOfThree) {
             for (std::size_t i = 0; i < n; ++i) {
                 const wchar_t* parent = parents[rest % parents.size()];
                 rest /= parents.size();
-                const std::int32_t state = states[rest % std::size(states)];
+                const PrerequisiteState state = states[rest % std::size(states)];
                 rest /= std::size(states);
                 const bool selected = rest % 2 != 0;
                 rest /= 2;

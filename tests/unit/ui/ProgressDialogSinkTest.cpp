@@ -138,15 +138,15 @@ TEST_F(ProgressDialogSinkTest, TheBarCoversTheWholeRunAndIsFullOnlyWhenTheWorkIs
     EXPECT_EQ(RangeHigh(), 4);
     note();
     sink_->SetStepCount(2, 0);  // the downloads
-    sink_->SetStatusText(L"Downloading One", 9, 0);
+    sink_->SetStatusText(L"Downloading One", StatusTextKind::Step, 0);
     note();
-    sink_->SetStatusText(L"Downloading Two", 9, 0);
+    sink_->SetStatusText(L"Downloading Two", StatusTextKind::Step, 0);
     note();
     sink_->SetStepCount(2, 0);  // the installations
     note();
-    sink_->SetStatusText(L"Installing One", 9, 0);
+    sink_->SetStatusText(L"Installing One", StatusTextKind::Step, 0);
     note();
-    sink_->SetStatusText(L"Installing Two", 9, 0);
+    sink_->SetStatusText(L"Installing Two", StatusTextKind::Step, 0);
     note();
     EXPECT_EQ(RangeHigh(), 4);
     sink_->OnDone(0, 0);
@@ -173,8 +173,8 @@ TEST_F(ProgressDialogSinkTest, TheScaleIsTheLow16BitsOfThePlanAndGrowsForAPhaseB
         EXPECT_EQ(Position(), 0);
         EXPECT_EQ(sink_->total(), c.total);
         taskbar_.calls.clear();
-        sink_->SetStatusText(L"Installing One", 9, 0);
-        sink_->SetStatusText(L"Installing Two", 9, 0);
+        sink_->SetStatusText(L"Installing One", StatusTextKind::Step, 0);
+        sink_->SetStatusText(L"Installing Two", StatusTextKind::Step, 0);
         EXPECT_EQ(sink_->stepCounter(), 1);
         EXPECT_EQ(taskbar_.calls, (std::vector<std::string>{"value 0/" + std::to_string(c.total),
                                                             "value 1/" + std::to_string(c.total)}));
@@ -187,14 +187,14 @@ TEST_F(ProgressDialogSinkTest, OnlyTheStepTextOfKind9MovesTheBar) {
     SetDlgItemTextW(dialog_, IDC_PROGRESS_TEXT, L"Preparing...");
     for (std::int32_t kind : {0, 1, 2, 3, 5, 8, 10, -1}) {
         SCOPED_TRACE(kind);
-        sink_->SetStatusText(L"Other kind", kind, 0);
+        sink_->SetStatusText(L"Other kind", static_cast<StatusTextKind>(kind), 0);
         EXPECT_EQ(Text(), L"Preparing...");
         EXPECT_EQ(Position(), 0);
     }
     EXPECT_TRUE(taskbar_.calls.empty());
-    sink_->SetStatusText(L"Installing One", 9, 0);
-    sink_->SetStatusText(L"Installing Two", 9, 0);
-    sink_->SetStatusText(L"Installing Three", 9, 0);
+    sink_->SetStatusText(L"Installing One", StatusTextKind::Step, 0);
+    sink_->SetStatusText(L"Installing Two", StatusTextKind::Step, 0);
+    sink_->SetStatusText(L"Installing Three", StatusTextKind::Step, 0);
     EXPECT_EQ(Text(), L"Installing Three");
     EXPECT_EQ(Position(), 2);
     EXPECT_EQ(taskbar_.calls, (std::vector<std::string>{"value 0/4", "value 1/4", "value 2/4"}));
@@ -210,7 +210,7 @@ TEST_F(ProgressDialogSinkTest, OnlyTheStepTextOfKind9MovesTheBar) {
 // button in error, and the code handed back.
 TEST_F(ProgressDialogSinkTest, OnErrorShowsTheErrorStateAndAnswersTheCode) {
     sink_->SetStepCount(2, 0);
-    sink_->SetStatusText(L"Installing One", 9, 0);
+    sink_->SetStatusText(L"Installing One", StatusTextKind::Step, 0);
     taskbar_.calls.clear();
     EXPECT_EQ(sink_->OnError(L"One", 0xE0000024, 0), static_cast<std::int32_t>(0xE0000024));
     EXPECT_EQ(Text(), L"One");
@@ -249,7 +249,7 @@ TEST_F(ProgressDialogSinkTest, OnDoneOfKind0RunsTheFinalCheckAndEndsTheDialogWit
         search.SearchString = L"HKCU\\Software\\VandrelTests\\NeverThere\\Version";
         search.VerMin = L"1.0";
         prereq.Searches.push_back(search);
-        prereq.State = prereq_state::FromPackage;
+        prereq.State = PrerequisiteState::FromPackage;
         prereq.IsSelected = true;
         config_.Prerequisites.push_back(prereq);
         taskbar_.calls.clear();
@@ -274,7 +274,7 @@ TEST(ProgressDialogTaskbarTest, TheTaskbarIsCalledOnlyOnTheThreadThatMadeIt) {
     const WString title = L"Taskbar thread test";
     {
         ProgressDialog dialog(session, title, ComPtr<ITaskbarList3>(&taskbar));
-        EXPECT_EQ(dialog.Run(), 1);
+        EXPECT_EQ(dialog.Run(), ProgressDialogResult::CheckPassed);
         dialog.WaitForWorker();
         dialog.ReleaseTaskbar();
     }

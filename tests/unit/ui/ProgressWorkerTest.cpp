@@ -44,7 +44,7 @@ protected:
         prereq.Options = options;
         prereq.Location = L"rec.exe";
         prereq.BasicUiCommandLine = L"--exit " + std::to_wstring(exitCode) + L" " + name;
-        prereq.State = prereq_state::FromPackage;
+        prereq.State = PrerequisiteState::FromPackage;
         prereq.IsSelected = true;
         config_.Prerequisites.push_back(prereq);
     }
@@ -52,8 +52,8 @@ protected:
         Prerequisite prereq;
         prereq.Name = name;
         prereq.Location = url;
-        prereq.LocationKind = location_kind::OpenSite;
-        prereq.State = prereq_state::OpenSite;
+        prereq.LocationKind = LocationSource::OpenSite;
+        prereq.State = PrerequisiteState::OpenSite;
         prereq.IsSelected = true;
         config_.Prerequisites.push_back(prereq);
     }
@@ -145,8 +145,8 @@ TEST_F(ProgressWorkerTest, ThePlanHoldsEveryStepThePhasesReport) {
     Prerequisite download;
     download.Name = L"Fetched";
     download.Location = L"http://127.0.0.1:9/fetched.exe";
-    download.LocationKind = location_kind::Url;
-    download.State = prereq_state::Download;
+    download.LocationKind = LocationSource::Url;
+    download.State = PrerequisiteState::Download;
     download.IsSelected = true;
     config_.Prerequisites.push_back(download);
     config_.General.DownloadFolder = folder_ / L"dl";
