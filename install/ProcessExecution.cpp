@@ -28,9 +28,18 @@ WString WindowsFolder() {
     return length > 0 && length < MAX_PATH ? WString(buffer, length) : WString();
 }
 
+DWORD WaitForExitCode(HANDLE process, ProcessWaiter* waiter) {
+    if (waiter) return waiter->WaitForExitCode(process);
+    ::WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process, &code);
+    return code;
+}
+
 }  // namespace
 
-bool RunProcessAndWait(const WString& application, const WString& commandLine, DWORD creationFlags, DWORD* exitCode) {
+bool RunProcessAndWait(const WString& application, const WString& commandLine, DWORD creationFlags, DWORD* exitCode,
+                       ProcessWaiter* waiter) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -44,15 +53,13 @@ bool RunProcessAndWait(const WString& application, const WString& commandLine, D
     }
     KernelHandle processHandle(process.hProcess);
     KernelHandle threadHandle(process.hThread);
-    ::WaitForSingleObject(processHandle.get(), INFINITE);
-    DWORD code = 0;
-    ::GetExitCodeProcess(processHandle.get(), &code);
+    const DWORD code = WaitForExitCode(processHandle.get(), waiter);
     if (exitCode) *exitCode = code;
     return true;
 }
 
 bool ShellOpenAndWait(const WString& file, const WString& parameters, const WString& workingFolder, bool quiet,
-                      DWORD* exitCode) {
+                      DWORD* exitCode, ProcessWaiter* waiter) {
     WString target = WithoutExtendedPrefix(file);
     WString folder = WithoutExtendedPrefix(workingFolder.empty() ? FolderOf(file) : workingFolder);
     SHELLEXECUTEINFOW info = MakeShellInfo();
@@ -68,9 +75,7 @@ bool ShellOpenAndWait(const WString& file, const WString& parameters, const WStr
     // No handle: the file went to a program that was already running.
     if (info.hProcess) {
         KernelHandle process(info.hProcess);
-        ::WaitForSingleObject(process.get(), INFINITE);
-        DWORD code = 0;
-        ::GetExitCodeProcess(process.get(), &code);
+        const DWORD code = WaitForExitCode(process.get(), waiter);
         if (exitCode) *exitCode = code;
     }
     return true;
