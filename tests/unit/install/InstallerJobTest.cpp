@@ -38,7 +38,9 @@ protected:
         if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
                             &startup, &process))
             return KernelHandle();
-        if (outerJob) EXPECT_TRUE(AssignProcessToJobObject(outerJob, process.hProcess)) << GetLastError();
+        if (outerJob) {
+            EXPECT_TRUE(AssignProcessToJobObject(outerJob, process.hProcess)) << GetLastError();
+        }
         ResumeThread(process.hThread);
         CloseHandle(process.hThread);
         return KernelHandle(process.hProcess);
