@@ -310,6 +310,45 @@ TEST_F(GuiNsisTest, CancelDuringASlowInstallerLetsItFinishAndRunsNothingAfterIt)
     for (const std::wstring& line : lines) EXPECT_NE(line, L"Launching file:" + package.path(L"NsisOk.exe"));
 }
 
+// Basic UI: a 3010 that requires a restart lets the dialog go on to NsisOk and end by itself;
+// one that means the installer is restarting stops at the dialog's error state, which the user
+// closes. Both runs end with -1 and keep the interboot values.
+TEST_F(GuiNsisTest, InBasicUiA3010GoesOnOrStopsAsItsMeaningSays) {
+    const struct {
+        const char* name;
+        const wchar_t* returnCodes;
+        bool laterRan;
+        const wchar_t* inProgress;
+    } cases[] = {{"reboot", L"3010=reboot", true, L"false"}, {"rebooting", L"3010=rebooting", false, L"true"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanUp();
+        Package package;
+        const std::wstring first = Section(package, L"NsisRebootCode", L"m", L"BasicUiCommandLine", L"/S") +
+                                   L"RetValPropName=RV_First\nReturnCodes=" + c.returnCodes + L"\n";
+        package.WriteIni(Config(package, L"b", {{L"First", first}, {L"NsisOk", Section(package, L"NsisOk", L"m",
+                                                                                       L"BasicUiCommandLine", L"/S")}}));
+        HANDLE process = package.Start();
+        if (!c.laterRan) {
+            EXPECT_EQ(Drive(L"wait-text \"" + kTitle + L"\" 1034 First 60000"), 0u);
+            EXPECT_EQ(Drive(L"click \"" + kTitle + L"\" 2 60000"), 0u);
+        }
+        DWORD code = 0xDEAD;
+        if (WaitForSingleObject(process, 120000) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
+        else TerminateProcess(process, 0xDEAD);
+        CloseHandle(process);
+        EXPECT_EQ(code, 0xFFFFFFFFu);
+        EXPECT_EQ(Installed(L"NsisOk"), c.laterRan);
+        EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
+                                         {L"Return code of launched file:3010",
+                                          L"Return code means: " + test::Utf8ToWide(c.name),
+                                          L"After running prerequisites we have:  Reboot was required=true",
+                                          L"  Reboot was refused=false", std::wstring(L"  Reboot in Progress=") + c.inProgress,
+                                          kEnd}));
+        EXPECT_TRUE(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey));
+    }
+}
+
 namespace outcomes {
 
 const std::wstring kRebootProduct = L"{5C1B7E20-8F4B-4E0C-9A1B-2D6F3C4E5A71}";
