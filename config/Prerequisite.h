@@ -5,6 +5,7 @@
 #include "config/ExpandConfigText.h"
 #include "config/IniDocument.h"
 #include "config/PrereqSearch.h"
+#include "config/ReturnCodes.h"
 #include "config/SearchOutcome.h"
 
 // Where a prerequisite's Location came from.
@@ -30,6 +31,8 @@ struct Prerequisite {
     std::int64_t ExactSize = 0;
     WString Folder;
     WString RetValPropName;
+    ReturnCodeRules ReturnCodes;  // meanings other than "0 succeeds, the rest fails"
+    std::int32_t Timeout = 0;     // seconds an installer may run; 0 or less: no limit
     WString ParentPrereq;
     std::int32_t Operator = 0;  // 0: all searches must succeed, 1: any may
     std::vector<PrereqSearch> Searches;
