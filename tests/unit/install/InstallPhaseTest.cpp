@@ -477,10 +477,10 @@ TEST_F(InstallPhaseTest, WhatACodeMeansDecidesWhetherThePhaseGoesOn) {
                 EXPECT_EQ(Runs(), then == Then::Goes ? Names({"A", "B"}) : Names({"A"}));
                 Events events;
                 if (withSink) {
-                    events = {"steps 2 0", "status Installing A kind 9 0 after 0"};
-                    if (then == Then::Goes) events.push_back("status Installing B kind 9 0 after 1");
-                    if (then == Then::StopsFailed) events.push_back("error A E0000024 0");
-                    if (then == Then::StopsRestarting) events.push_back("error A E0000025 0");
+                    events = {"steps 2", "status Installing A 9 after 0"};
+                    if (then == Then::Goes) events.push_back("status Installing B 9 after 1");
+                    if (then == Then::StopsFailed) events.push_back("error 'A' E0000024");
+                    if (then == Then::StopsRestarting) events.push_back("error 'A' E0000025");
                 }
                 EXPECT_EQ(sink.events, events);
                 const bool restart = m.meaning && (std::wstring(m.meaning) == L"reboot" ||
