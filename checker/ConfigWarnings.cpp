@@ -6,6 +6,7 @@
 #include "app/CleanupPaths.h"
 #include "checker/KnownKeys.h"
 #include "checker/OptionLetters.h"
+#include "checker/OutcomeKeyWarnings.h"
 #include "checker/PeekKey.h"
 #include "checker/SearchTypeNames.h"
 #include "config/GeneralOptions.h"
@@ -36,6 +37,7 @@ public:
     void Note(const char* code, const WString& section, const WString& key, std::size_t line, const WString& message) {
         warnings_.push_back(Warning{code, section, key, line, message, true});
     }
+    void Append(std::vector<Warning> more) { warnings_.insert(warnings_.end(), more.begin(), more.end()); }
     std::vector<Warning> Take() {
         std::stable_sort(warnings_.begin(), warnings_.end(),
                          [](const Warning& a, const Warning& b) { return a.line < b.line; });
@@ -345,6 +347,7 @@ void CheckSearches(const IniDocument& document, const CheckReport& report, Colle
         }
         CheckNumber(*section, L"Operator", WString(), out);
         CheckNumber(*section, L"ExactSize", WString(), out, true);
+        CheckNumber(*section, L"Timeout", L" seconds (0: no limit)", out);
         if (record.Operator != 0 && record.Operator != 1 && !record.SkipSearches)
             out.Add("operator-value", name, L"Operator", LineOf(document, name, L"Operator"),
                     L"Operator " + DecimalText(record.Operator) +
@@ -576,5 +579,6 @@ std::vector<Warning> FindWarnings(const IniDocument& document, const CheckReport
     CheckFolderPropertyCase(document, out);
     CheckKeepFiles(document, out);
     CheckSections(document, report.file, out);
+    out.Append(FindOutcomeKeyWarnings(document, report));
     return out.Take();
 }

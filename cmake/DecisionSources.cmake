@@ -15,6 +15,7 @@ set(CHAINER_DECISION_SOURCES
   config/ParseInteger.cpp
   config/Prerequisite.cpp
   config/ResolveWorkingFolder.cpp
+  config/ReturnCodes.cpp
   config/TrimWhitespace.cpp
   download/DigestMatches.cpp
   download/DownloadLocation.cpp

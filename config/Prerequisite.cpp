@@ -89,6 +89,9 @@ std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document, TextExp
         ReadText(*section, L"NoUiCommandLine", prereq.NoUiCommandLine);
         ReadText(*section, L"Options", prereq.Options);
         ReadText(*section, L"RetValPropName", prereq.RetValPropName);
+        if (const IniPair* returnCodes = section->FindKey(L"ReturnCodes"))
+            prereq.ReturnCodes = ParseReturnCodes(returnCodes->value);
+        ReadInteger(*section, L"Timeout", prereq.Timeout);
         ReadText(*section, L"ParentPrereq", prereq.ParentPrereq);
         ReadText(*section, L"Folder", prereq.Folder);
         ReadText(*section, L"LanguageList", prereq.LanguageList);

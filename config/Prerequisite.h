@@ -6,6 +6,7 @@
 #include "config/IniDocument.h"
 #include "config/PrereqSearch.h"
 #include "config/PrerequisiteState.h"
+#include "config/ReturnCodes.h"
 #include "config/SearchOutcome.h"
 
 // Where a prerequisite's Location came from.
@@ -31,6 +32,8 @@ struct Prerequisite {
     std::int64_t ExactSize = 0;
     WString Folder;
     WString RetValPropName;
+    ReturnCodeRules ReturnCodes;  // meanings other than "0 succeeds, the rest fails"
+    std::int32_t Timeout = 0;     // seconds an installer may run; 0 or less: no limit
     WString ParentPrereq;
     std::int32_t Operator = 0;  // 0: all searches must succeed, 1: any may
     std::vector<PrereqSearch> Searches;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "config/ReturnCodes.h"
 #include "platform/core/WString.h"
 
 // One installer of the launch list, with the result of its last launch.
@@ -15,4 +16,8 @@ struct LaunchItem {
     // A download (or a file a "file://" address names): run only once checked, and held by the
     // download manager until its launch is over.
     bool isDownload = false;
+    ReturnCodeRules returnCodes;      // the prerequisite's meanings of return codes
+    std::int32_t timeoutSeconds = 0;  // 0 or less: the installer may run for ever
+    // What the last launch's returnCode meant; a failed start or an ended installer is a failure.
+    ReturnCodeMeaning outcome = ReturnCodeMeaning::Success;
 };

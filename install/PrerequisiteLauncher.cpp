@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "download/DownloadManager.h"
 #include "install/DirectCommand.h"
 #include "install/InstallPackageFile.h"
+#include "install/InstallerJob.h"
 #include "install/InterbootContext.h"
 #include "install/QuietCommandLine.h"
 #include "platform/core/DecimalText.h"
@@ -85,6 +87,14 @@ bool NeedsPause(std::uint32_t returnCode) {
     return returnCode == ERROR_SUCCESS_REBOOT_REQUIRED || (returnCode & 0xC0000000u) == 0xC0000000u;
 }
 
+constexpr std::uint64_t kMsPerSecond = 1000;
+constexpr std::uint64_t kLongestLimitMs = INFINITE - 1;
+
+DWORD LimitMs(std::int32_t seconds) {
+    const std::uint64_t ms = static_cast<std::uint64_t>(seconds) * kMsPerSecond;
+    return static_cast<DWORD>(ms < kLongestLimitMs ? ms : kLongestLimitMs);
+}
+
 }  // namespace
 
 PrerequisiteLauncher::PrerequisiteLauncher(InterbootContext& retValueStore, InstallSession& installSession)
@@ -105,6 +115,8 @@ void PrerequisiteLauncher::AddItem(const WString& setupPath, const WString& comm
     item.retValPropName = prerequisite.RetValPropName;
     item.prerequisiteIndex = prerequisiteIndex;
     item.isDownload = prerequisite.LocationKind == LocationSource::Url;
+    item.returnCodes = prerequisite.ReturnCodes;
+    item.timeoutSeconds = prerequisite.Timeout;
     items_.push_back(std::move(item));
 }
 
@@ -122,6 +134,7 @@ bool PrerequisiteLauncher::LaunchWith(std::size_t index, bool asLocalSystem) {
     const WString normalizedPath = NormalizePath(FromExtendedPath(item.setupPath));
 
     bool started = false;
+    bool timedOut = false;
     DownloadManager& downloads = installSession_.downloads();
     const auto prerequisiteIndex = static_cast<std::size_t>(item.prerequisiteIndex);
     if (item.isDownload && !IsCheckedFile(downloads, prerequisiteIndex, item.setupPath)) {
@@ -136,24 +149,37 @@ bool PrerequisiteLauncher::LaunchWith(std::size_t index, bool asLocalSystem) {
     } else {
         // Without a process handle from the shell the code stays as it was.
         DWORD code = item.returnCode;
+        std::optional<InstallerJob> job;
+        if (item.timeoutSeconds > 0) job.emplace(LimitMs(item.timeoutSeconds));
+        ProcessWaiter* waiter = job ? &*job : nullptr;
         if (asLocalSystem) {
             const DirectCommand command = BuildDirectCommand(item.setupPath, item.commandLine);
-            started = RunProcessAndWait(command.application, command.commandLine, NORMAL_PRIORITY_CLASS, &code);
+            started =
+                RunProcessAndWait(command.application, command.commandLine, NORMAL_PRIORITY_CLASS, &code, waiter);
         } else {
-            started = ShellOpenAndWait(item.setupPath, item.commandLine, WString(), quiet, &code);
+            started = ShellOpenAndWait(item.setupPath, item.commandLine, WString(), quiet, &code, waiter);
         }
         item.returnCode = code;
+        timedOut = job && job->timedOut();
     }
 
     // Held until the installer has ended: a package or script is read by its host process
     // after that process has started.
     if (item.isDownload) downloads.ReleaseHold(prerequisiteIndex);
 
+    if (timedOut && LoggingEnabled)
+        Logger::WriteLine(L"Installer did not finish in time:" + item.setupPath + L", " +
+                          DecimalText(item.timeoutSeconds) + L" s");
     if (!started && LoggingEnabled) Logger::WriteLine(L"Launch failed. Error:" + SystemMessageText(item.returnCode));
     if (LoggingEnabled) Logger::WriteLine(L"Return code of launched file:" + DecimalText(item.returnCode));
+    // Only an installer's own answer has a meaning to look up: a failed start, a rejected file
+    // and an installer ended for running too long stay failures.
+    item.outcome = started && !timedOut ? MeaningOf(item.returnCodes, item.returnCode) : ReturnCodeMeaning::Failure;
+    if (item.outcome != DefaultMeaning(item.returnCode) && LoggingEnabled)
+        Logger::WriteLine(WString(L"Return code means: ") + MeaningName(item.outcome));
 
     retValueStore_.SetNumber(item.retValPropName, static_cast<int>(item.returnCode));
 
     if (NeedsPause(item.returnCode)) ::Sleep(kPauseAfterRebootOrCrashMs);
-    return item.returnCode == 0;
+    return item.outcome != ReturnCodeMeaning::Failure;
 }

@@ -25,9 +25,10 @@ public:
                  std::int32_t rebootMode, std::int32_t prerequisiteIndex);
     void ClearItems();
 
-    // Runs the item, waits for it without a time-out, logs and records its return code, and is
-    // true exactly when that code is 0. A failed start is a code too, not an exception; an index
-    // outside the list throws E_BOUNDS.
+    // Runs the item, waits for it (without a limit unless the prerequisite sets a Timeout), logs
+    // and records its return code, and is true when that code means success (0, unless the
+    // prerequisite's ReturnCodes say otherwise); the item's outcome says which kind. A failed
+    // start is a code too, not an exception; an index outside the list throws E_BOUNDS.
     bool Launch(std::size_t index);
 
     const std::vector<LaunchItem>& items() const { return items_; }

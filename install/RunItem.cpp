@@ -15,6 +15,14 @@ RunItemResult RunItem(PrerequisiteLauncher& launcher, std::size_t index, bool si
     if (index >= launcher.items().size()) ThrowHResult(hresult::Bounds);
     if (!launcher.Launch(index)) return RunItemResult::Failed;
     const LaunchItem& item = launcher.items()[index];
+    if (item.outcome == ReturnCodeMeaning::Rebooting) {
+        // The installer is restarting Windows itself: nothing more runs, the results must survive
+        // the restart, and the chainer asks for no restart of its own.
+        launcher.rebootRequired = true;
+        launcher.installSession().rebootInProgress = true;
+        return RunItemResult::Rebooting;
+    }
+    if (item.outcome == ReturnCodeMeaning::Reboot) launcher.rebootRequired = true;
     bool restart = item.rebootMode == 1 ||
                    (item.rebootMode == 2 &&
                     launcher.installSession().IsPrerequisiteFound(static_cast<std::size_t>(item.prerequisiteIndex)));

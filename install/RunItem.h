@@ -13,7 +13,8 @@ std::int32_t RebootModeFor(const WString& options);
 enum class RunItemResult {
     Continue,   // succeeded, no restart decided
     Failed,     // a non-zero return code or a failed start
-    Rebooting,  // a restart was decided (the prompt may have been declined)
+    Rebooting,  // a restart was decided (the prompt may have been declined), or the installer
+                // started one itself
 };
 
 // Launches one item and makes the restart decision that follows it. An index outside the

@@ -23,7 +23,8 @@ SHELLEXECUTEINFOW MakeShellInfo() {
 }
 
 // 0 when the exit code cannot be read.
-DWORD WaitForExitCode(HANDLE process) {
+DWORD WaitForExitCode(HANDLE process, ProcessWaiter* waiter) {
+    if (waiter) return waiter->WaitForExitCode(process);
     ::WaitForSingleObject(process, INFINITE);
     DWORD code = 0;
     ::GetExitCodeProcess(process, &code);
@@ -38,7 +39,8 @@ WString WindowsFolder() {
 
 }  // namespace
 
-bool RunProcessAndWait(const WString& application, const WString& commandLine, DWORD creationFlags, DWORD* exitCode) {
+bool RunProcessAndWait(const WString& application, const WString& commandLine, DWORD creationFlags, DWORD* exitCode,
+                       ProcessWaiter* waiter) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -52,13 +54,13 @@ bool RunProcessAndWait(const WString& application, const WString& commandLine, D
     }
     KernelHandle processHandle(process.hProcess);
     KernelHandle threadHandle(process.hThread);
-    const DWORD code = WaitForExitCode(processHandle.get());
+    const DWORD code = WaitForExitCode(processHandle.get(), waiter);
     if (exitCode) *exitCode = code;
     return true;
 }
 
 bool ShellOpenAndWait(const WString& file, const WString& parameters, const WString& workingFolder, bool quiet,
-                      DWORD* exitCode) {
+                      DWORD* exitCode, ProcessWaiter* waiter) {
     WString target = WithoutExtendedPrefix(file);
     WString folder = WithoutExtendedPrefix(workingFolder.empty() ? FolderOf(file) : workingFolder);
     SHELLEXECUTEINFOW info = MakeShellInfo();
@@ -74,7 +76,7 @@ bool ShellOpenAndWait(const WString& file, const WString& parameters, const WStr
     // No handle: the file went to a program that was already running.
     if (info.hProcess) {
         KernelHandle process(info.hProcess);
-        const DWORD code = WaitForExitCode(process.get());
+        const DWORD code = WaitForExitCode(process.get(), waiter);
         if (exitCode) *exitCode = code;
     }
     return true;

@@ -9,10 +9,20 @@
 // the result says so, and the exit-code output then holds the Windows error code.
 // Empty strings reach Windows as null pointers.
 
+// How a started process is waited for: without one given, without a limit.
+class ProcessWaiter {
+public:
+    // The exit code to report for the process.
+    virtual DWORD WaitForExitCode(HANDLE process) = 0;
+
+protected:
+    ~ProcessWaiter() = default;
+};
+
 bool RunProcessAndWait(const WString& application, const WString& commandLine, DWORD creationFlags,
-                       DWORD* exitCode = nullptr);
+                       DWORD* exitCode = nullptr, ProcessWaiter* waiter = nullptr);
 bool ShellOpenAndWait(const WString& file, const WString& parameters, const WString& workingFolder, bool quiet,
-                      DWORD* exitCode = nullptr);
+                      DWORD* exitCode = nullptr, ProcessWaiter* waiter = nullptr);
 // Does not wait and reports nothing about the started program.
 bool ShellLaunch(const WString& file, const WString& parameters, const WString& workingFolder, bool elevated);
 // Waits without a limit while dispatching the calling thread's messages, so that its windows

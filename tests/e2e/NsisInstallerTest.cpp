@@ -1,6 +1,8 @@
 // Installers made with NSIS (tests/fixtures/nsis), run by the shipped chainer from the package:
 // silent runs with /S, the reboot flag with and without an exit code for it, and basic UI runs
-// in the GUI sandbox, one of them cancelled while a slow installer works. Each installer notes
+// in the GUI sandbox, one of them cancelled while a slow installer works; what ReturnCodes make
+// of their codes (and of msiexec's for a package that schedules a restart), and Timeout on one
+// that waits for an answer and one that leaves a child running. Each installer notes
 // its command line in "<its path>.calls" and, when it succeeds, writes the value that its
 // prerequisite's search looks for.
 #include <gtest/gtest.h>
@@ -90,6 +92,18 @@ size_t RestartRequests() {
     const std::string calls = test::ReadBytes(kRestartCalls);
     size_t count = 0;
     for (size_t at = calls.find("--kill"); at != std::string::npos; at = calls.find("--kill", at + 1)) ++count;
+    return count;
+}
+
+// How many processes of that program file name run in the prefix now.
+size_t Running(const wchar_t* exeName) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    size_t count = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        count += _wcsicmp(entry.szExeFile, exeName) == 0;
+    CloseHandle(snapshot);
     return count;
 }
 
@@ -290,6 +304,187 @@ TEST_F(GuiNsisTest, CancelDuringASlowInstallerLetsItFinishAndRunsNothingAfterIt)
                                              L"Return code of launched file:0",
                                              L"After running prerequisites we have:  Reboot was required=false", kEnd}));
     for (const std::wstring& line : lines) EXPECT_NE(line, L"Launching file:" + package.path(L"NsisOk.exe"));
+}
+
+// Basic UI: a 3010 that requires a restart lets the dialog go on to NsisOk and end by itself;
+// one that means the installer is restarting stops at the dialog's error state, which the user
+// closes. Both runs end with -1 and keep the interboot values.
+TEST_F(GuiNsisTest, InBasicUiA3010GoesOnOrStopsAsItsMeaningSays) {
+    const struct {
+        const char* name;
+        const wchar_t* returnCodes;
+        bool laterRan;
+        const wchar_t* inProgress;
+    } cases[] = {{"reboot", L"3010=reboot", true, L"false"}, {"rebooting", L"3010=rebooting", false, L"true"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanUp();
+        Package package;
+        const std::wstring first = Section(package, L"NsisRebootCode", L"m", L"BasicUiCommandLine", L"/S") +
+                                   L"RetValPropName=RV_First\nReturnCodes=" + c.returnCodes + L"\n";
+        package.WriteIni(Config(package, L"b", {{L"First", first}, {L"NsisOk", Section(package, L"NsisOk", L"m",
+                                                                                       L"BasicUiCommandLine", L"/S")}}));
+        HANDLE process = package.Start();
+        if (!c.laterRan) {
+            EXPECT_EQ(Drive(L"wait-text \"" + kTitle + L"\" 1034 First 60000"), 0u);
+            EXPECT_EQ(Drive(L"click \"" + kTitle + L"\" 2 60000"), 0u);
+        }
+        DWORD code = 0xDEAD;
+        if (WaitForSingleObject(process, 120000) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
+        else TerminateProcess(process, 0xDEAD);
+        CloseHandle(process);
+        EXPECT_EQ(code, 0xFFFFFFFFu);
+        EXPECT_EQ(Installed(L"NsisOk"), c.laterRan);
+        EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
+                                         {L"Return code of launched file:3010",
+                                          L"Return code means: " + test::Utf8ToWide(c.name),
+                                          L"After running prerequisites we have:  Reboot was required=true",
+                                          L"  Reboot was refused=false", std::wstring(L"  Reboot in Progress=") + c.inProgress,
+                                          kEnd}));
+        EXPECT_TRUE(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey));
+    }
+}
+
+namespace outcomes {
+
+const std::wstring kRebootProduct = L"{5C1B7E20-8F4B-4E0C-9A1B-2D6F3C4E5A71}";
+
+// The prerequisite of the restart-scheduling MSI, run through msiexec and found by its product code.
+std::wstring MsiSection(const Package& package) {
+    EXPECT_TRUE(CopyFileW((test::BinaryFolder() + L"\\fixtures\\msi\\RebootFixture.msi").c_str(),
+                          package.path(L"RebootFixture.msi").c_str(), FALSE));
+    return L"SetupFile=RebootFixture.msi\nOptions=m\nNoUiCommandLine=/qn /norestart\nSearchType1=3\nSearchString1=" +
+           kRebootProduct + L"\nVerMin1=1.0\n";
+}
+
+std::wstring InterbootValue(const std::wstring& name) {
+    DWORD type = 0;
+    std::string data;
+    if (!test::ReadRegValue(HKEY_CURRENT_USER, e2e::kInterbootKey, name, type, data)) return L"<none>";
+    // Read through the wide API: UTF-16 text, without the terminator the store leaves off.
+    std::wstring text;
+    for (size_t i = 0; i + 1 < data.size(); i += 2)
+        text += static_cast<wchar_t>(static_cast<unsigned char>(data[i]) | static_cast<unsigned char>(data[i + 1]) << 8);
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    return text;
+}
+
+}  // namespace outcomes
+
+class OutcomeTest : public NsisTest {
+protected:
+    // A case may leave the restart-scheduling package installed.
+    void CleanUp() override {
+        NsisTest::CleanUp();
+        test::RunMsiexec(L"/x " + outcomes::kRebootProduct + L" /qn");
+    }
+};
+
+
+// The first prerequisite answers 3010 (the NSIS installer that turns its reboot flag into the
+// code, or msiexec for a package that schedules a restart); NsisOk comes after it. Silent runs
+// without any reboot letter, so the chainer itself never restarts.
+TEST_F(OutcomeTest, ReturnCodesDecideWhetherA3010LetsTheRunGoOn) {
+    using namespace outcomes;
+    const struct {
+        const char* name;
+        bool msi;
+        const wchar_t* options;
+        const wchar_t* returnCodes;  // nullptr: no key
+        DWORD exitCode;
+        bool laterRan;
+        std::vector<std::wstring> lines;  // after "Return code of launched file:3010"
+        std::wstring firstStored;         // under RV_First; "<none>": the key was deleted
+    } cases[] = {
+        {"mandatory, 3010 as reboot", false, L"m", L"3010=reboot", 0xFFFFFFFF, true,
+         {L"Return code means: reboot", L"Return code of launched file:0",
+          L"After running prerequisites we have:  Reboot was required=true", L"  Reboot was refused=false",
+          L"  Reboot in Progress=false"},
+         L"3010"},
+        {"mandatory, no ReturnCodes", false, L"m", nullptr, 1, false,
+         {L"After running prerequisites we have:  Reboot was required=false"}, L"<none>"},
+        {"mandatory, 3010 as rebooting", false, L"m", L"1641=rebooting;3010=rebooting", 0xFFFFFFFF, false,
+         {L"Return code means: rebooting", L"After running prerequisites we have:  Reboot was required=true",
+          L"  Reboot was refused=false", L"  Reboot in Progress=true"},
+         L"3010"},
+        {"optional, 3010 as failure", false, L"", L"3010=failure", 0, true,
+         {L"Return code of launched file:0", L"After running prerequisites we have:  Reboot was required=false"},
+         L"<none>"},
+        {"msiexec's 3010 as reboot", true, L"m", L"3010=reboot;1641=rebooting", 0xFFFFFFFF, true,
+         {L"Return code means: reboot", L"Return code of launched file:0",
+          L"After running prerequisites we have:  Reboot was required=true", L"  Reboot was refused=false",
+          L"  Reboot in Progress=false"},
+         L"3010"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanUp();
+        Package package;
+        std::wstring first = c.msi ? MsiSection(package)
+                                   : Section(package, L"NsisRebootCode", c.options, L"NoUiCommandLine", L"/S");
+        first += L"RetValPropName=RV_First\n";
+        if (c.returnCodes) first += std::wstring(L"ReturnCodes=") + c.returnCodes + L"\n";
+        const std::wstring later = Section(package, L"NsisOk", L"m", L"NoUiCommandLine", L"/S") + L"RetValPropName=RV_Later\n";
+        package.WriteIni(Config(package, L"q", {{L"First", first}, {L"NsisOk", later}}));
+        e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(Installed(L"NsisOk"), c.laterRan);
+        EXPECT_EQ(Starts(package.path(L"NsisOk.exe")).size(), c.laterRan ? 1u : 0u);
+        const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
+        std::vector<std::wstring> expected = {L"Return code of launched file:3010"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        expected.push_back(kEnd);
+        EXPECT_TRUE(e2e::ContainsInOrder(lines, expected));
+        if (!c.returnCodes || std::wstring(c.returnCodes) == L"3010=failure") {
+            for (const std::wstring& line : lines) EXPECT_NE(line.rfind(L"Return code means:", 0), 0u) << test::WideToUtf8(line);
+        }
+        EXPECT_EQ(InterbootValue(L"RV_First"), c.firstStored);
+        EXPECT_EQ(InterbootValue(L"RV_Later"), c.firstStored == L"<none>" || !c.laterRan ? L"<none>" : L"0");
+    }
+}
+
+// A message box without an answer for /S holds the installer (and the child it started) until
+// Timeout ends both; the optional prerequisite then counts as failed and the next one installs.
+TEST_F(NsisTest, AnInstallerWaitingForAnAnswerIsEndedWithItsChildAfterItsTimeout) {
+    Package package;
+    package.AddTool(L"RecordingInstaller.exe", L"NsisChild.exe");
+    const std::wstring asks = Section(package, L"NsisAsks", L"", L"NoUiCommandLine", L"/S") + L"Timeout=20\n";
+    package.WriteIni(
+        Config(package, L"q", {{L"NsisAsks", asks}, {L"NsisOk", Section(package, L"NsisOk", L"m", L"NoUiCommandLine", L"/S")}}));
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_FALSE(Installed(L"NsisAsks"));
+    EXPECT_TRUE(Installed(L"NsisOk"));
+    const std::wstring installer = package.path(L"NsisAsks.exe");
+    EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
+                                     {L"Launching file:" + installer, L"Installer did not finish in time:" + installer + L", 20 s",
+                                      L"Return code of launched file:1460", L"Launching file:" + package.path(L"NsisOk.exe"),
+                                      L"Return code of launched file:0", kEnd}));
+    // The child was started, and nothing of the installer is left.
+    EXPECT_FALSE(test::ReadBytes(package.path(L"NsisChild.exe.calls")).empty());
+    EXPECT_EQ(Running(L"NsisAsks.exe"), 0u);
+    EXPECT_EQ(Running(L"NsisChild.exe"), 0u);
+    EXPECT_TRUE(test::ReadBytes(installer + L".child").empty());
+}
+
+// An installer that starts a child and ends at once: its 0 stands, the run does not wait for
+// the child, and the child, not ended, finishes its work after the run.
+TEST_F(NsisTest, AChildAnInstallerLeavesRunningIsNeitherWaitedForNorEnded) {
+    Package package;
+    package.AddTool(L"RecordingInstaller.exe", L"NsisChild.exe");
+    package.WriteIni(Config(package, L"q", {{L"NsisLeavesChild", Section(package, L"NsisLeavesChild", L"m",
+                                                                         L"NoUiCommandLine", L"/S") + L"Timeout=20\n"}}));
+    e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(Installed(L"NsisLeavesChild"));
+    const std::wstring mark = package.path(L"NsisLeavesChild.exe.child");
+    EXPECT_EQ(Running(L"NsisChild.exe"), 1u);
+    EXPECT_TRUE(test::ReadBytes(mark).empty());
+    for (int i = 0; i < 600 && Running(L"NsisChild.exe") > 0; ++i) Sleep(100);
+    EXPECT_FALSE(test::ReadBytes(mark).empty());
 }
 
 }  // namespace

@@ -245,6 +245,21 @@ std::vector<WarningCase> WarningCases() {
         {"clean-up root with a relative component",
          Edited(L"LogFile=setup.log", nullptr, {L"CleanupFolders=C:\\pkg\\..\\other"}), {}, {"cleanup-root"},
          "nothing counts as lying below this root"},
+        {"return codes the chainer skips",
+         Edited(L"Options=m", nullptr, {L"ReturnCodes=3010=reboot; 3010=success ;1641=restart;0x=failure;1638"}), {},
+         {"return-code-format", "return-code-meaning", "return-code-twice"},
+         "line 11 [App1] ReturnCodes: \"3010=success\" gives a code listed earlier: the chainer keeps the first "
+         "meaning"},
+        {"a time limit that is no number", Edited(L"Options=m", nullptr, {L"Timeout=20s"}), {}, {"not-a-number"},
+         "line 11 [App1] Timeout: not a whole number: the chainer reads it as 20 seconds (0: no limit)"},
+        {"a time limit on a site",
+         [] {
+             auto lines = Edited(L"Url=https://downloads.example.invalid/tools.exe", nullptr, {L"Timeout=20"});
+             *std::find(lines.begin(), lines.end(), L"Url=https://downloads.example.invalid/tools.exe") =
+                 L"OpenSite=https://www.example.invalid/";
+             return lines;
+         }(),
+         {}, {"timeout-on-site"}, "line 17 [App2] Timeout: a site is opened, not waited for"},
         {"odd byte count", CleanLines(), {.byteOrderMark = true, .crLf = true, .oddByte = true}, {"odd-byte-count"},
          "the file has an odd number of bytes (973); the chainer drops the last byte"},
         {"clean-up items the chainer leaves alone",

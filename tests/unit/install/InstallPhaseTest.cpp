@@ -438,3 +438,59 @@ TEST_F(InstallPhaseTest, ADownloadedInstallerRunsOnlyOnceChecked) {
         }
     }
 }
+
+// Every meaning ReturnCodes can give A's code, mandatory or not, silent and with the dialog's
+// sink: whether B after it runs, the phase's result, what the sink hears, and the restart
+// flags the driver reads. No row makes the chainer restart: A has no reboot letter.
+TEST_F(InstallPhaseTest, WhatACodeMeansDecidesWhetherThePhaseGoesOn) {
+    enum class Then { Goes, StopsFailed, StopsRestarting };
+    const struct {
+        const wchar_t* meaning;  // nullptr: no ReturnCodes
+        std::uint32_t code;
+        Then mandatory;
+        Then optional;
+    } meanings[] = {
+        {nullptr, 0, Then::Goes, Then::Goes},
+        {nullptr, 5100, Then::StopsFailed, Then::Goes},
+        {L"success", 5100, Then::Goes, Then::Goes},
+        {L"reboot", 1641, Then::Goes, Then::Goes},
+        {L"rebooting", 1641, Then::StopsRestarting, Then::StopsRestarting},
+        {L"failure", 0, Then::StopsFailed, Then::Goes},
+    };
+    for (const auto& m : meanings) {
+        for (const bool mandatory : {true, false}) {
+            for (const bool withSink : {true, false}) {
+                const std::string name = (m.meaning ? test::WideToUtf8(m.meaning) : "no list") + " " +
+                                         std::to_string(m.code) + (mandatory ? " m" : "") + (withSink ? " sink" : "");
+                SCOPED_TRACE(name);
+                config_.Prerequisites.clear();
+                DeleteFileW((folder_ / L"rec.exe.calls").c_str());
+                store_.DeleteKey();
+                InstallSession session(config_, extractor_, store_);
+                Prerequisite& a = AddFromPackage(L"A", mandatory ? L"m" : L"", static_cast<int>(m.code));
+                if (m.meaning) a.ReturnCodes = ParseReturnCodes(std::to_wstring(m.code) + L"=" + m.meaning);
+                AddFromPackage(L"B", L"m");
+                RecordingSink sink = MakeSink();
+                const Then then = mandatory ? m.mandatory : m.optional;
+                const std::int32_t result = RunInstallPhase(session, withSink ? &sink : nullptr);
+                EXPECT_EQ(result, then == Then::Goes ? 0 : 1603);
+                EXPECT_EQ(Runs(), then == Then::Goes ? Names({"A", "B"}) : Names({"A"}));
+                Events events;
+                if (withSink) {
+                    events = {"steps 2", "status Installing A 9 after 0"};
+                    if (then == Then::Goes) events.push_back("status Installing B 9 after 1");
+                    if (then == Then::StopsFailed) events.push_back("error 'A' E0000024");
+                    if (then == Then::StopsRestarting) events.push_back("error 'A' E0000025");
+                }
+                EXPECT_EQ(sink.events, events);
+                const bool restart = m.meaning && (std::wstring(m.meaning) == L"reboot" ||
+                                                   std::wstring(m.meaning) == L"rebooting");
+                EXPECT_EQ(session.RebootRequired(), restart);
+                EXPECT_FALSE(session.RebootRefused());
+                EXPECT_EQ(session.rebootInProgress.load(), then == Then::StopsRestarting);
+                EXPECT_EQ(Stored(L"A"), std::to_string(m.code));
+                EXPECT_EQ(Stored(L"B"), then == Then::Goes ? "0" : "<none>");
+            }
+        }
+    }
+}

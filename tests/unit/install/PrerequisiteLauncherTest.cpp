@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
@@ -281,4 +282,127 @@ TEST_F(LauncherTest, AnIndexOutsideTheListThrowsBounds) {
     EXPECT_TRUE(launcher_.items().empty());
     expectBounds(0);
     EXPECT_TRUE(CallsOf(recorder()).empty());
+}
+
+namespace {
+
+// The log from the case's own start on.
+class LogFromHere {
+public:
+    explicit LogFromHere(const std::wstring& file) : saved_(LoggingEnabled) {
+        LoggingEnabled = true;
+        // Takes effect unless an earlier test of this process opened the log.
+        Logger::SetLogFile(file);
+    }
+    ~LogFromHere() { LoggingEnabled = saved_; }
+    void Start() {
+        Logger::WriteLine(L"case start");
+        before_ = test::ReadUtf16File(Logger::Process().CurrentPath()).size();
+    }
+    std::wstring Text() const { return test::ReadUtf16File(Logger::Process().CurrentPath()).substr(before_); }
+    // The lines without their time stamps.
+    std::vector<std::wstring> Lines() const {
+        constexpr size_t kStampLength = 20;  // "2027-01-04 09-20-00-"
+        std::vector<std::wstring> lines;
+        const std::wstring text = Text();
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find(L"\r\n", start);
+            if (end == std::wstring::npos) end = text.size();
+            if (end - start >= kStampLength) lines.push_back(text.substr(start + kStampLength, end - start - kStampLength));
+            start = end + 2;
+        }
+        return lines;
+    }
+
+private:
+    bool saved_;
+    size_t before_ = 0;
+};
+
+}  // namespace
+
+// The line after the return code appears only where the prerequisite's list changed what the
+// code means; a failed start means failure whatever the list says.
+TEST_F(LauncherTest, TheReturnCodesGiveTheVerdictWithALineWhereTheyChangeIt) {
+    const struct {
+        const char* name;
+        const wchar_t* returnCodes;
+        const wchar_t* exitArgument;
+        bool missing;
+        ReturnCodeMeaning outcome;
+        bool succeeded;
+        const wchar_t* meansLine;  // nullptr: none
+    } cases[] = {
+        {"0, no list", L"", L"0", false, ReturnCodeMeaning::Success, true, nullptr},
+        {"vendor success", L"5100=success", L"5100", false, ReturnCodeMeaning::Success, true, L"success"},
+        {"restart started", L"1641=rebooting", L"1641", false, ReturnCodeMeaning::Rebooting, true, L"rebooting"},
+        {"restart required, hex", L"0xBC2=reboot", L"3010", false, ReturnCodeMeaning::Reboot, true, L"reboot"},
+        {"failure as before", L"1=failure", L"1", false, ReturnCodeMeaning::Failure, false, nullptr},
+        {"unlisted code", L"3010=reboot", L"7", false, ReturnCodeMeaning::Failure, false, nullptr},
+        {"0 made a failure", L"0=failure", L"0", false, ReturnCodeMeaning::Failure, false, L"failure"},
+        {"failed start", L"2=success", L"0", true, ReturnCodeMeaning::Failure, false, nullptr},
+    };
+    LogFromHere log(folder_ / L"launch.log");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prerequisite prerequisite;
+        prerequisite.Name = L"Recorder";
+        prerequisite.RetValPropName = test::Utf8ToWide(c.name);
+        prerequisite.ReturnCodes = ParseReturnCodes(c.returnCodes);
+        launcher_.ClearItems();
+        launcher_.AddItem(c.missing ? folder_ / L"missing.exe" : recorder(), std::wstring(L"--exit ") + c.exitArgument,
+                          prerequisite, 0, 0);
+        log.Start();
+        EXPECT_EQ(launcher_.Launch(0), c.succeeded);
+        EXPECT_EQ(launcher_.items()[0].outcome, c.outcome);
+        std::vector<std::wstring> lines = log.Lines();
+        ASSERT_GE(lines.size(), 2u);
+        if (c.meansLine) {
+            EXPECT_EQ(lines.back(), std::wstring(L"Return code means: ") + c.meansLine);
+            lines.pop_back();
+        }
+        EXPECT_EQ(lines.back(), L"Return code of launched file:" + std::to_wstring(launcher_.items()[0].returnCode));
+        for (const std::wstring& line : lines) EXPECT_EQ(line.find(L"Return code means:"), std::wstring::npos);
+    }
+}
+
+// Through the shell and started directly: past its Timeout the installer and the child it
+// started are ended, the code is 1460 whatever ReturnCodes say, and the log says why.
+TEST_F(LauncherTest, AnInstallerPastItsTimeoutIsEndedWithWhatItStarted) {
+    LogFromHere log(folder_ / L"launch.log");
+    for (const bool asLocalSystem : {false, true}) {
+        SCOPED_TRACE(asLocalSystem ? "direct" : "shell");
+        DeleteFileW((recorder() + L".spawns").c_str());
+        Prerequisite prerequisite;
+        prerequisite.Name = L"Recorder";
+        prerequisite.RetValPropName = asLocalSystem ? L"DIRECT" : L"SHELL";
+        prerequisite.Timeout = 1;
+        prerequisite.ReturnCodes = ParseReturnCodes(L"1460=success");
+        launcher_.ClearItems();
+        launcher_.AddItem(recorder(), L"--sleep 300 --spawn --sleep 60000 --end --sleep 60000", prerequisite, 0, 0);
+        log.Start();
+        EXPECT_FALSE(launcher_.LaunchWith(0, asLocalSystem));
+        EXPECT_EQ(launcher_.items()[0].returnCode, 1460u);
+        EXPECT_EQ(Stored(prerequisite.RetValPropName), "1460");
+        EXPECT_EQ(log.Lines(), (std::vector<std::wstring>{L"Launching file:" + recorder(),
+                                                           L"Installer did not finish in time:" + recorder() + L", 1 s",
+                                                           L"Return code of launched file:1460"}));
+        const std::string child = test::ReadBytes(recorder() + L".spawns");
+        ASSERT_FALSE(child.empty());
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::strtoul(child.c_str(), nullptr, 10)));
+        if (process) {
+            EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0);
+            CloseHandle(process);
+        }
+    }
+}
+
+// Within its Timeout an installer's own code stands.
+TEST_F(LauncherTest, AnInstallerWithinItsTimeoutKeepsItsCode) {
+    Prerequisite prerequisite;
+    prerequisite.Name = L"Recorder";
+    prerequisite.Timeout = 60;
+    launcher_.AddItem(recorder(), L"--exit 23", prerequisite, 0, 0);
+    EXPECT_FALSE(launcher_.Launch(0));
+    EXPECT_EQ(launcher_.items()[0].returnCode, 23u);
 }
