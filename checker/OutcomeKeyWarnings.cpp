@@ -39,7 +39,7 @@ std::vector<Warning> FindOutcomeKeyWarnings(const IniDocument& document, const C
                             Warning{text.code, name, L"ReturnCodes", pair->line, L"\"" + problem.item + text.message});
         }
         const IniPair* timeout = PeekKey(*section, L"Timeout");
-        if (timeout != nullptr && prereq.record.LocationKind == location_kind::OpenSite)
+        if (timeout != nullptr && prereq.record.LocationKind == LocationSource::OpenSite)
             warnings.push_back(Warning{"timeout-on-site", name, L"Timeout", timeout->line,
                                        L"a site is opened, not waited for: the time limit has nothing to end"});
     }

@@ -17,13 +17,13 @@ constexpr NamedMeaning kMeanings[] = {
     {L"failure", ReturnCodeMeaning::Failure},
 };
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool IsSpaceOrTab(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 WString WithoutBlanks(const WString& text) {
     std::size_t first = 0;
     std::size_t last = text.size();
-    while (first < last && IsBlank(text[first])) ++first;
-    while (last > first && IsBlank(text[last - 1])) --last;
+    while (first < last && IsSpaceOrTab(text[first])) ++first;
+    while (last > first && IsSpaceOrTab(text[last - 1])) --last;
     return text.substr(first, last - first);
 }
 
