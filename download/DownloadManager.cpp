@@ -8,6 +8,7 @@
 #include "download/DownloadCodes.h"
 #include "download/DownloadLocation.h"
 #include "download/ContentDigest.h"
+#include "download/SignerChecks.h"
 #include "download/TransferEngine.h"
 #include "download/UrlParts.h"
 #include "platform/core/FormatText.h"
@@ -125,10 +126,11 @@ bool DownloadManager::IsAccepted(const DownloadItem& item) {
     std::uint64_t size = 0;
     if (!hold.Size(&size)) return false;
     if (item.exactSize != 0 && size != static_cast<std::uint64_t>(item.exactSize)) return false;
+    if (!PassesSignerChecks(prereq, hold, item.localPath)) return false;
     if (prereq.MD5.empty() && prereq.SHA256.empty()) {
         // Nothing vouches for a file that came over plain HTTP or FTP: anybody on the way could
-        // have replaced it, and it is about to be run.
-        if (IsUnauthenticatedUrl(item.url)) return false;
+        // have replaced it, and it is about to be run. A pinned signature does.
+        if (prereq.Signer.empty() && IsUnauthenticatedUrl(item.url)) return false;
     } else {
         // Every digest given must match; a file read from disk is read through the path, which
         // the hold lets readers in to and keeps every writer out of.
