@@ -246,14 +246,12 @@ void CheckSigner(const IniSection* section, const WString& name, const Prerequis
                     L" prerequisite");
         return;
     }
-    std::vector<SignerPin> pins;
     WString badPin;
-    if (signer != nullptr && !signer->value.empty() && !ParseSignerPins(signer->value, pins, &badPin))
+    if (signer != nullptr && !signer->value.empty() && !IsValidSigner(signer->value, &badPin))
         out.Add("signer-format", name, L"Signer", signer->line,
-                L"\"" + badPin + L"\" is not sha256: or cert: followed by 64 hexadecimal digits: the chainer rejects "
-                L"every file");
-    else if (signer != nullptr && !signer->value.empty() && pins.empty())
-        out.Add("signer-format", name, L"Signer", signer->line, L"holds no pin: the chainer rejects every file");
+                badPin.empty() ? WString(L"holds no pin: the chainer rejects every file")
+                               : L"\"" + badPin + L"\" is not sha256: or cert: followed by 64 hexadecimal digits: "
+                                 L"the chainer rejects every file");
     VersionNumber version;
     if (minimum != nullptr && !minimum->value.empty() && !ParseVersion(minimum->value, version))
         out.Add("min-file-version-format", name, L"MinFileVersion", minimum->line,

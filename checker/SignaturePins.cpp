@@ -114,9 +114,8 @@ std::string CommonName(DerBytes certificate) {
     return "";
 }
 
-std::string Pin(PinKind kind, DerBytes bytes) {
-    const std::string digest = Sha256Hex(bytes.data, bytes.size);
-    return ToUtf8(PinText(kind, WString(digest.begin(), digest.end())));
+std::string Pin(const wchar_t* prefix, DerBytes bytes) {
+    return ToUtf8(prefix) + Sha256Hex(bytes.data, bytes.size);
 }
 
 }  // namespace
@@ -134,8 +133,8 @@ bool ReadSignatureCertificates(const std::string& fileBytes, std::vector<Signatu
         DerBytes publicKeyInfo;
         if (!ReadDerElement(set, certificate, set)) break;
         if (certificate.tag != der_tag::Sequence || !FindSubjectPublicKeyInfo(certificate.whole, publicKeyInfo)) continue;
-        certificates.push_back(SignatureCertificate{CommonName(certificate.whole), Pin(PinKind::PublicKey, publicKeyInfo),
-                                                    Pin(PinKind::Certificate, certificate.whole)});
+        certificates.push_back(SignatureCertificate{CommonName(certificate.whole), Pin(kPublicKeyPinPrefix, publicKeyInfo),
+                                                    Pin(kCertificatePinPrefix, certificate.whole)});
     }
     return !certificates.empty();
 }

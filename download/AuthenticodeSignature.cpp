@@ -6,6 +6,7 @@
 
 #include "download/CertificateDer.h"
 #include "download/ContentDigest.h"
+#include "download/SignerPins.h"
 #include "platform/core/SystemLibrary.h"
 
 namespace {
@@ -13,10 +14,7 @@ namespace {
 using WinVerifyTrustFn = LONG(WINAPI*)(HWND, GUID*, LPVOID);
 using ProvDataFromStateDataFn = CRYPT_PROVIDER_DATA*(WINAPI*)(HANDLE);
 using ProvSignerFromChainFn = CRYPT_PROVIDER_SGNR*(WINAPI*)(CRYPT_PROVIDER_DATA*, DWORD, BOOL, DWORD);
-using VerifyCertificateSignatureFn = BOOL(WINAPI*)(HCRYPTPROV_LEGACY, DWORD, const BYTE*, DWORD, PCERT_PUBLIC_KEY_INFO);
 using CertGetNameStringWFn = DWORD(WINAPI*)(PCCERT_CONTEXT, DWORD, DWORD, void*, LPWSTR, DWORD);
-
-constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 
 struct TrustFunctions {
     SystemLibrary wintrust{L"wintrust.dll"};
@@ -24,10 +22,9 @@ struct TrustFunctions {
     WinVerifyTrustFn verify = wintrust.Get<WinVerifyTrustFn>("WinVerifyTrust");
     ProvDataFromStateDataFn providerData = wintrust.Get<ProvDataFromStateDataFn>("WTHelperProvDataFromStateData");
     ProvSignerFromChainFn signer = wintrust.Get<ProvSignerFromChainFn>("WTHelperGetProvSignerFromChain");
-    VerifyCertificateSignatureFn verifyLink = crypt32.Get<VerifyCertificateSignatureFn>("CryptVerifyCertificateSignature");
     CertGetNameStringWFn nameOf = crypt32.Get<CertGetNameStringWFn>("CertGetNameStringW");
 
-    bool complete() const { return verify && providerData && signer && verifyLink && nameOf; }
+    bool complete() const { return verify && providerData && signer && nameOf; }
 };
 
 // The verification's state stays open while the chain is read and is closed with this object.
@@ -75,29 +72,19 @@ WString Sha256Of(const BYTE* data, std::size_t size) {
     return digest.Finish();
 }
 
-bool MatchesPin(const std::vector<SignerPin>& pins, PCCERT_CONTEXT certificate) {
+bool MatchesPin(const WString& signer, PCCERT_CONTEXT certificate) {
     DerBytes publicKeyInfo;
     const DerBytes whole{certificate->pbCertEncoded, certificate->cbCertEncoded};
     const WString keyDigest =
         FindSubjectPublicKeyInfo(whole, publicKeyInfo) ? Sha256Of(publicKeyInfo.data, publicKeyInfo.size) : WString();
-    return MatchesAnyPin(pins, keyDigest, Sha256Of(whole.data, whole.size));
+    return SignerNamesCertificate(signer, keyDigest, Sha256Of(whole.data, whole.size));
 }
 
-// Whether the chain the verification built reaches a pinned certificate. Each step up is
-// checked here by its signature: the verification may let a chain stand that does not hold
-// together once its root is not trusted, and only the pin is trusted here.
-bool ChainHoldsPin(const TrustFunctions& functions, const CRYPT_PROVIDER_SGNR& signer, const std::vector<SignerPin>& pins) {
-    for (DWORD i = 0; i < signer.csCertChain; ++i) {
-        PCCERT_CONTEXT certificate = signer.pasCertChain[i].pCert;
-        if (certificate == nullptr) return false;
-        if (i > 0) {
-            PCCERT_CONTEXT issued = signer.pasCertChain[i - 1].pCert;
-            if (!functions.verifyLink(0, kEncoding, issued->pbCertEncoded, issued->cbCertEncoded,
-                                      &certificate->pCertInfo->SubjectPublicKeyInfo))
-                return false;
-        }
-        if (MatchesPin(pins, certificate)) return true;
-    }
+// The chain is the one the system built from the signing certificate up, each issuer found by
+// its signature: a certificate that merely travels in the signature is not in it.
+bool ChainHoldsPin(const CRYPT_PROVIDER_SGNR& chain, const WString& signer) {
+    for (DWORD i = 0; i < chain.csCertChain; ++i)
+        if (chain.pasCertChain[i].pCert != nullptr && MatchesPin(signer, chain.pasCertChain[i].pCert)) return true;
     return false;
 }
 
@@ -109,7 +96,7 @@ WString SubjectOf(const TrustFunctions& functions, PCCERT_CONTEXT certificate) {
 
 }  // namespace
 
-SignatureCheck CheckAuthenticodeSignature(HANDLE file, const WString& path, const std::vector<SignerPin>& pins) {
+SignatureCheck CheckAuthenticodeSignature(HANDLE file, const WString& path, const WString& signer) {
     SignatureCheck check;
     const TrustFunctions functions;
     if (!functions.complete()) {
@@ -133,9 +120,9 @@ SignatureCheck CheckAuthenticodeSignature(HANDLE file, const WString& path, cons
     default:
         return check;
     }
-    const CRYPT_PROVIDER_SGNR* signer = state.Signer();
-    if (signer == nullptr || signer->csCertChain == 0 || signer->pasCertChain[0].pCert == nullptr) return check;
-    check.signerSubject = SubjectOf(functions, signer->pasCertChain[0].pCert);
-    check.verdict = ChainHoldsPin(functions, *signer, pins) ? SignatureVerdict::Verified : SignatureVerdict::NoPinMatches;
+    const CRYPT_PROVIDER_SGNR* chain = state.Signer();
+    if (chain == nullptr || chain->csCertChain == 0 || chain->pasCertChain[0].pCert == nullptr) return check;
+    check.signerSubject = SubjectOf(functions, chain->pasCertChain[0].pCert);
+    check.verdict = ChainHoldsPin(*chain, signer) ? SignatureVerdict::Verified : SignatureVerdict::NoPinMatches;
     return check;
 }

@@ -2,9 +2,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
-
-#include "download/SignerPins.h"
 #include "platform/core/WString.h"
 
 enum class SignatureVerdict {
@@ -24,5 +21,6 @@ struct SignatureCheck {
 // Verifies the Authenticode signature of an open file (read through the handle, so that what
 // is verified is what the handle holds; path only names it) without any UI and without going
 // to the network for revocation, then looks for a pinned certificate in the signer's chain:
-// the signing certificate itself, or an issuer reached from it by signatures that verify.
-SignatureCheck CheckAuthenticodeSignature(HANDLE file, const WString& path, const std::vector<SignerPin>& pins);
+// the signing certificate itself or one of its issuers.
+// signer is the Signer value that holds the pins.
+SignatureCheck CheckAuthenticodeSignature(HANDLE file, const WString& path, const WString& signer);

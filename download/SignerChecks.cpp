@@ -33,10 +33,9 @@ WString ReasonFor(const SignatureCheck& check) {
 
 bool PassesSignerChecks(const Prerequisite& prereq, const FileHold& hold, const WString& path) {
     if (!prereq.Signer.empty()) {
-        std::vector<SignerPin> pins;
-        // A pin the chainer cannot read would let nothing through anyway: say so.
-        if (!ParseSignerPins(prereq.Signer, pins) || pins.empty()) return Fails(L"the Signer value holds no valid pin");
-        const SignatureCheck check = CheckAuthenticodeSignature(hold.get(), path, pins);
+        // An item that is no pin is an author's mistake that nothing should run past.
+        if (!IsValidSigner(prereq.Signer)) return Fails(L"the Signer value holds no valid pin");
+        const SignatureCheck check = CheckAuthenticodeSignature(hold.get(), path, prereq.Signer);
         if (check.verdict != SignatureVerdict::Verified) return Fails(ReasonFor(check));
         if (LoggingEnabled) Logger::WriteLine(L"Signature verified:" + check.signerSubject);
     }

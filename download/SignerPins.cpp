@@ -2,72 +2,82 @@
 
 namespace {
 
-constexpr wchar_t kPublicKeyPrefix[] = L"sha256:";
-constexpr wchar_t kCertificatePrefix[] = L"cert:";
-constexpr WString::size_type kDigestLength = 64;
+constexpr std::size_t kDigestLength = 64;
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
-WString Trimmed(const WString& text, WString::size_type begin, WString::size_type end) {
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
+wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+bool IsHexDigit(wchar_t c) {
+    c = LowerAscii(c);
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f');
 }
 
-// Lower-case hexadecimal, or empty when the text is not exactly 64 hexadecimal characters.
-WString DigestText(const WString& text) {
-    if (text.size() != kDigestLength) return WString();
-    WString digest;
-    for (wchar_t c : text) {
-        if (c >= L'A' && c <= L'F') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return WString();
-        digest += c;
-    }
-    return digest;
-}
+// One item of the value, blanks trimmed: [begin, end).
+struct Item {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
 
-bool ParsePin(const WString& item, SignerPin& pin) {
-    for (PinKind kind : {PinKind::PublicKey, PinKind::Certificate}) {
-        const WString prefix = kind == PinKind::PublicKey ? kPublicKeyPrefix : kCertificatePrefix;
-        if (!item.starts_with(prefix)) continue;
-        pin.kind = kind;
-        pin.digest = DigestText(item.substr(prefix.size()));
-        return !pin.digest.empty();
+// The next non-empty item from `from` on; false when none is left.
+bool NextItem(const WString& text, std::size_t& from, Item& item) {
+    while (from <= text.size()) {
+        std::size_t end = text.find(L';', from);
+        if (end == WString::npos) end = text.size();
+        item.begin = from;
+        item.end = end;
+        from = end + 1;
+        while (item.begin < item.end && IsBlank(text[item.begin])) ++item.begin;
+        while (item.end > item.begin && IsBlank(text[item.end - 1])) --item.end;
+        if (item.begin < item.end) return true;
     }
     return false;
+}
+
+bool HasPrefix(const WString& text, const Item& item, const wchar_t* prefix, std::size_t length) {
+    return item.end - item.begin == length + kDigestLength && text.compare(item.begin, length, prefix) == 0;
+}
+
+// Whether the item is a well-formed pin; isKey tells its kind. The digest is its last 64 characters.
+bool ReadPin(const WString& text, const Item& item, bool& isKey) {
+    isKey = HasPrefix(text, item, kPublicKeyPinPrefix, sizeof kPublicKeyPinPrefix / sizeof(wchar_t) - 1);
+    if (!isKey && !HasPrefix(text, item, kCertificatePinPrefix, sizeof kCertificatePinPrefix / sizeof(wchar_t) - 1))
+        return false;
+    for (std::size_t i = item.end - kDigestLength; i < item.end; ++i)
+        if (!IsHexDigit(text[i])) return false;
+    return true;
+}
+
+bool DigestIs(const WString& text, const Item& item, const WString& digest) {
+    if (digest.size() != kDigestLength) return false;
+    for (std::size_t i = 0; i < kDigestLength; ++i)
+        if (LowerAscii(text[item.end - kDigestLength + i]) != digest[i]) return false;
+    return true;
 }
 
 }  // namespace
 
-bool ParseSignerPins(const WString& text, std::vector<SignerPin>& pins, WString* badItem) {
-    pins.clear();
-    WString::size_type begin = 0;
-    while (begin <= text.size()) {
-        WString::size_type end = text.find(L';', begin);
-        if (end == WString::npos) end = text.size();
-        const WString item = Trimmed(text, begin, end);
-        begin = end + 1;
-        if (item.empty()) continue;
-        SignerPin pin;
-        if (!ParsePin(item, pin)) {
-            pins.clear();
-            if (badItem) *badItem = item;
+bool IsValidSigner(const WString& signer, WString* badItem) {
+    std::size_t from = 0;
+    Item item;
+    bool isKey = false;
+    bool any = false;
+    while (NextItem(signer, from, item)) {
+        if (!ReadPin(signer, item, isKey)) {
+            if (badItem) *badItem = signer.substr(item.begin, item.end - item.begin);
             return false;
         }
-        pins.push_back(pin);
+        any = true;
     }
-    return true;
+    return any;
 }
 
-bool MatchesAnyPin(const std::vector<SignerPin>& pins, const WString& publicKeyDigest,
-                   const WString& certificateDigest) {
-    for (const SignerPin& pin : pins) {
-        const WString& digest = pin.kind == PinKind::PublicKey ? publicKeyDigest : certificateDigest;
-        if (!digest.empty() && digest == pin.digest) return true;
-    }
+bool SignerNamesCertificate(const WString& signer, const WString& publicKeyDigest, const WString& certificateDigest) {
+    std::size_t from = 0;
+    Item item;
+    bool isKey = false;
+    while (NextItem(signer, from, item))
+        if (ReadPin(signer, item, isKey) && DigestIs(signer, item, isKey ? publicKeyDigest : certificateDigest))
+            return true;
     return false;
-}
-
-WString PinText(PinKind kind, const WString& digest) {
-    return (kind == PinKind::PublicKey ? kPublicKeyPrefix : kCertificatePrefix) + digest;
 }

@@ -1,27 +1,21 @@
 #pragma once
-#include <vector>
+#include <cstddef>
 
 #include "platform/core/WString.h"
 
-// What a pin names: the SHA-256 of a certificate's SubjectPublicKeyInfo ("sha256:"), which
-// stays the same when a certificate is renewed on the same key, or of the whole certificate
-// ("cert:").
-enum class PinKind { PublicKey, Certificate };
+// What a pin names: the SHA-256 of a certificate's SubjectPublicKeyInfo, which stays the same
+// when a certificate is renewed on the same key, or of the whole certificate.
+inline constexpr wchar_t kPublicKeyPinPrefix[] = L"sha256:";
+inline constexpr wchar_t kCertificatePinPrefix[] = L"cert:";
 
-struct SignerPin {
-    PinKind kind = PinKind::PublicKey;
-    WString digest;  // 64 lower-case hexadecimal characters
-};
+// A Signer value holds items separated by ";"; blanks around an item and empty items are
+// ignored; each item is one of the prefixes followed by 64 hexadecimal characters of any case.
 
-// The pins of a Signer value: items separated by ";", blanks around an item and empty items
-// ignored, each "sha256:" or "cert:" followed by 64 hexadecimal characters of any case. False
-// when an item is anything else; badItem then receives that item as written.
-bool ParseSignerPins(const WString& text, std::vector<SignerPin>& pins, WString* badItem = nullptr);
+// Whether the value names at least one pin and nothing else. When an item is no pin, badItem
+// receives it as written.
+bool IsValidSigner(const WString& signer, WString* badItem = nullptr);
 
 // Whether one certificate, given by the SHA-256 texts of its SubjectPublicKeyInfo and of its
-// whole encoding (lower-case hexadecimal), matches a pin.
-bool MatchesAnyPin(const std::vector<SignerPin>& pins, const WString& publicKeyDigest,
-                   const WString& certificateDigest);
-
-// The prefixed text of a pin, as the Signer value writes it.
-WString PinText(PinKind kind, const WString& digest);
+// whole encoding (lower-case hexadecimal), matches a pin of the value. Items that are no pin
+// match nothing.
+bool SignerNamesCertificate(const WString& signer, const WString& publicKeyDigest, const WString& certificateDigest);

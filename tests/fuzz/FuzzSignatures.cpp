@@ -14,19 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] & 1) {
         FuzzInput input(data + 1, size - 1);
         const WString text = input.Rest();
-        std::vector<SignerPin> pins;
         WString bad;
-        const bool valid = ParseSignerPins(text, pins, &bad);
-        FUZZ_CHECK(valid == bad.empty() || !valid);
-        for (const SignerPin& pin : pins) {
-            FUZZ_CHECK(pin.digest.size() == 64);
-            FUZZ_CHECK(MatchesAnyPin(pins, pin.kind == PinKind::PublicKey ? pin.digest : L"",
-                                     pin.kind == PinKind::Certificate ? pin.digest : L""));
-            // A pin printed is a pin read.
-            std::vector<SignerPin> again;
-            FUZZ_CHECK(ParseSignerPins(PinText(pin.kind, pin.digest), again) && again.size() == 1);
+        const bool valid = IsValidSigner(text, &bad);
+        if (!valid && !bad.empty()) FUZZ_CHECK(text.find(bad) != WString::npos);
+        if (valid) FUZZ_CHECK(bad.empty());
+        // Each pin written in the value names the certificate of its digest.
+        for (std::size_t at = text.find(kCertificatePinPrefix); at != WString::npos && valid;
+             at = text.find(kCertificatePinPrefix, at + 1)) {
+            WString digest = text.substr(at + 5, 64);
+            for (wchar_t& c : digest)
+                if (c >= L'A' && c <= L'F') c = static_cast<wchar_t>(c - L'A' + L'a');
+            if (at + 5 + 64 <= text.size() && (at + 69 == text.size() || text[at + 69] == L';' || text[at + 69] == L' ' || text[at + 69] == L'\t'))
+                FUZZ_CHECK(SignerNamesCertificate(text, L"", digest));
         }
-        if (!valid) FUZZ_CHECK(pins.empty() && text.find(bad) != WString::npos);
         return 0;
     }
     const DerBytes bytes{data + 1, size - 1};

@@ -34,9 +34,7 @@ TEST(SignaturePins, PrintsThePinsOfEveryCertificateInTheSignature) {
         const std::size_t end = out.find('\n', start + 3);
         const std::wstring pin = test::Utf8ToWide(out.substr(start + 3, end - start - 3));
         SCOPED_TRACE(out.substr(start + 3, end - start - 3));
-        std::vector<SignerPin> pins;
-        ASSERT_TRUE(ParseSignerPins(pin, pins));
-        EXPECT_EQ(CheckAuthenticodeSignature(hold.get(), path, pins).verdict, SignatureVerdict::Verified);
+        EXPECT_EQ(CheckAuthenticodeSignature(hold.get(), path, pin).verdict, SignatureVerdict::Verified);
         ++printed;
     }
     EXPECT_EQ(printed, 4u);

@@ -5,11 +5,12 @@
 
 #include "download/AuthenticodeSignature.h"
 #include "download/SignerChecks.h"
+#include "download/SignerPins.h"
 #include "support/SigningFixtures.h"
 
 namespace {
 
-std::vector<SignerPin> Pins(const std::wstring& names) {
+std::wstring Pins(const std::wstring& names) {
     std::wstring text;
     for (std::size_t start = 0; start <= names.size();) {
         std::size_t end = names.find(L' ', start);
@@ -17,9 +18,8 @@ std::vector<SignerPin> Pins(const std::wstring& names) {
         text += test::FixturePin(names.substr(start, end - start)) + L";";
         start = end + 1;
     }
-    std::vector<SignerPin> pins;
-    EXPECT_TRUE(ParseSignerPins(text, pins)) << text;
-    return pins;
+    EXPECT_TRUE(IsValidSigner(text)) << text;
+    return text;
 }
 
 }  // namespace
@@ -54,9 +54,10 @@ TEST(SignerChecks, TheChainMustHoldAPinnedCertificate) {
         ASSERT_TRUE(hold.held());
         const SignatureCheck check = CheckAuthenticodeSignature(hold.get(), path, Pins(c.pins));
         EXPECT_EQ(check.verdict, c.verdict) << std::hex << check.status;
-        if (c.verdict == SignatureVerdict::Verified)
+        if (c.verdict == SignatureVerdict::Verified) {
             EXPECT_EQ(check.signerSubject, std::wstring(c.file).find(L"-b") != std::wstring::npos ? L"Test Publisher B"
                                                                                                  : L"Test Publisher A");
+        }
     }
 }
 

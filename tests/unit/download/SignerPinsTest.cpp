@@ -14,45 +14,45 @@ const std::wstring kB(64, L'b');
 
 }  // namespace
 
-TEST(SignerPins, ParsesEachPinAndRefusesTheValueForOneBadItem) {
+TEST(SignerPins, AValueIsValidOnlyWhenEveryItemIsAPin) {
     const struct {
         std::wstring text;
         bool valid;
-        std::size_t count;
         std::wstring badItem;
     } cases[] = {
-        {L"sha256:" + kA, true, 1, L""},
-        {L" cert:" + std::wstring(64, L'B') + L" ;sha256:" + kA + L";", true, 2, L""},
-        {L";;", true, 0, L""},
-        {L"", true, 0, L""},
-        {L"sha256:" + kA + L";sha1:" + std::wstring(40, L'a'), false, 0, L"sha1:" + std::wstring(40, L'a')},
-        {L"SHA256:" + kA, false, 0, L"SHA256:" + kA},
-        {L"cert:" + kA.substr(1), false, 0, L"cert:" + kA.substr(1)},
-        {L"cert:" + kA + L"a", false, 0, L"cert:" + kA + L"a"},
-        {L"cert:" + kA.substr(1) + L"g", false, 0, L"cert:" + kA.substr(1) + L"g"},
-        {L"cert: " + kA, false, 0, L"cert: " + kA},
-        {kA, false, 0, kA},
+        {L"sha256:" + kA, true, L""},
+        {L" cert:" + std::wstring(64, L'B') + L" ;sha256:" + kA + L";", true, L""},
+        {L";;", false, L""},  // no pin at all
+        {L"", false, L""},
+        {L"sha256:" + kA + L";sha1:" + std::wstring(40, L'a'), false, L"sha1:" + std::wstring(40, L'a')},
+        {L"SHA256:" + kA, false, L"SHA256:" + kA},
+        {L"cert:" + kA.substr(1), false, L"cert:" + kA.substr(1)},
+        {L"cert:" + kA + L"a", false, L"cert:" + kA + L"a"},
+        {L"cert:" + kA.substr(1) + L"g", false, L"cert:" + kA.substr(1) + L"g"},
+        {L"cert: " + kA, false, L"cert: " + kA},
+        {kA, false, kA},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "Signer=" << std::string(c.text.begin(), c.text.end()));
-        std::vector<SignerPin> pins;
         std::wstring bad;
-        EXPECT_EQ(ParseSignerPins(c.text, pins, &bad), c.valid);
-        EXPECT_EQ(pins.size(), c.count);
+        EXPECT_EQ(IsValidSigner(c.text, &bad), c.valid);
         EXPECT_EQ(bad, c.badItem);
     }
 }
 
 TEST(SignerPins, AKeyPinMatchesOnlyTheKeyAndACertificatePinOnlyTheCertificate) {
-    std::vector<SignerPin> pins;
-    ASSERT_TRUE(ParseSignerPins(L"sha256:" + std::wstring(64, L'A') + L";cert:" + kB, pins));
-    EXPECT_EQ(pins[0].digest, kA);  // stored in the case the digests are computed in
-    EXPECT_TRUE(MatchesAnyPin(pins, kA, L""));
-    EXPECT_TRUE(MatchesAnyPin(pins, L"", kB));
-    EXPECT_FALSE(MatchesAnyPin(pins, kB, kA));
-    EXPECT_FALSE(MatchesAnyPin(pins, L"", L""));
-    EXPECT_FALSE(MatchesAnyPin({}, kA, kB));
-    EXPECT_EQ(PinText(PinKind::Certificate, kB), L"cert:" + kB);
+    // Digests are computed in lower case; pins may be written in either.
+    const std::wstring signer = L"sha256:" + std::wstring(64, L'A') + L";cert:" + kB;
+    EXPECT_TRUE(SignerNamesCertificate(signer, kA, L""));
+    EXPECT_TRUE(SignerNamesCertificate(signer, L"", kB));
+    EXPECT_FALSE(SignerNamesCertificate(signer, kB, kA));
+    EXPECT_FALSE(SignerNamesCertificate(signer, L"", L""));
+    EXPECT_FALSE(SignerNamesCertificate(signer, kA.substr(1), L""));
+    EXPECT_FALSE(SignerNamesCertificate(L"", kA, kB));
+    // A malformed item beside a good pin: the good one still names its certificate, but the
+    // value as a whole is refused before any certificate is looked at.
+    EXPECT_TRUE(SignerNamesCertificate(L"sha1:00;cert:" + kB, L"", kB));
+    EXPECT_FALSE(IsValidSigner(L"sha1:00;cert:" + kB));
 }
 
 namespace {
