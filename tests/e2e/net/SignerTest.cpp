@@ -130,19 +130,34 @@ TEST_F(SignerTest, OnlyAFileSignedByAPinnedPublisherIsLaunched) {
     }
 }
 
-// With neither Signer nor MinFileVersion the digest rules stand: no digest over plain HTTP is
-// no proof, whoever signed the file.
-TEST_F(SignerTest, ASignatureIsNoProofUnlessPinned) {
-    Package package;
-    package.WriteIni(L"[GeneralOptions]\nOptions=q\nDownloadFolder=" + package.path(L"dl") +
-                     L"\n[PREREQUISITES]\nApp1=Runtime\n[App1]\nUrl=" + UrlOf(Source::Http, L"signed-a.exe") +
-                     L"\nMinFileVersion=2.0\nOptions=m\nNoUiCommandLine=--set-hkcu " + kValueKey +
-                     L" Runtime 2.0\nSearchType1=2\nSearchString1=HKCU\\" + kValueKey +
-                     L"\\Runtime\nVerMin1=1.0\n[PREREQ_CHAINER]\nLogFile=run.log\n");
-    const e2e::RunResult run = package.Run();
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 1u);
-    const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
-    EXPECT_TRUE(e2e::ContainsInOrder(lines, {L"Downloaded file was rejected.(Invalid size or MD5)."}));
-    EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey));
+// A signature replaces no check that is also given, and a version alone vouches for nothing
+// over plain HTTP.
+TEST_F(SignerTest, DigestsStandBesideTheSignature) {
+    const std::wstring caPin = test::FixturePin(L"ca.key");
+    const struct {
+        const char* name;
+        std::wstring section;
+        bool accepted;
+    } cases[] = {
+        {"wrong MD5", L"Signer=" + caPin + L"\nMD5=" + std::wstring(32, L'0') + L"\n", false},
+        {"right SHA256", L"Signer=" + caPin + L"\nSHA256=" + test::ServedSha256("signed/signed-a.exe") + L"\n", true},
+        {"MinFileVersion without Signer", L"MinFileVersion=2.0\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanUp();
+        Package package;
+        package.WriteIni(L"[GeneralOptions]\nOptions=q\nDownloadFolder=" + package.path(L"dl") +
+                         L"\n[PREREQUISITES]\nApp1=Runtime\n[App1]\nUrl=" + UrlOf(Source::Http, L"signed-a.exe") + L"\n" +
+                         c.section + L"Options=m\nNoUiCommandLine=--set-hkcu " + kValueKey +
+                         L" Runtime 2.0\nSearchType1=2\nSearchString1=HKCU\\" + kValueKey +
+                         L"\\Runtime\nVerMin1=1.0\n[PREREQ_CHAINER]\nLogFile=run.log\n");
+        const e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.accepted ? 0u : 1u);
+        EXPECT_EQ(test::RegKeyExists(HKEY_CURRENT_USER, kValueKey), c.accepted);
+        const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
+        EXPECT_TRUE(e2e::ContainsInOrder(
+            lines, {c.accepted ? L"Downloaded file was accepted." : L"Downloaded file was rejected.(Invalid size or MD5)."}));
+    }
 }
