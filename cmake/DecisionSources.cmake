@@ -16,8 +16,10 @@ set(CHAINER_DECISION_SOURCES
   config/Prerequisite.cpp
   config/ResolveWorkingFolder.cpp
   config/TrimWhitespace.cpp
+  download/CertificateDer.cpp
   download/DigestMatches.cpp
   download/DownloadLocation.cpp
+  download/SignerPins.cpp
   download/UrlParts.cpp
   install/DirectCommand.cpp
   install/QuietCommandLine.cpp
