@@ -16,7 +16,7 @@
 #include "platform/core/DecimalText.h"
 #include "config/FolderPropertyNames.h"
 #include "prereq/SearchTypes.h"
-#include "prereq/VersionNumber.h"
+#include "config/VersionNumber.h"
 #include "sys/Path.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "checker/SearchTypeNames.h"
 #include "checker/Utf8.h"
 #include "platform/core/DecimalText.h"
-#include "prereq/VersionNumber.h"
+#include "config/VersionNumber.h"
 
 namespace {
 

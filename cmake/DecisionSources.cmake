@@ -16,6 +16,7 @@ set(CHAINER_DECISION_SOURCES
   config/Prerequisite.cpp
   config/ResolveWorkingFolder.cpp
   config/TrimWhitespace.cpp
+  config/VersionNumber.cpp
   download/CertificateDer.cpp
   download/DigestMatches.cpp
   download/DownloadLocation.cpp
@@ -30,7 +31,6 @@ set(CHAINER_DECISION_SOURCES
   prereq/OsConditionRules.cpp
   prereq/OsNames.cpp
   prereq/SelectionPropagation.cpp
-  prereq/VersionNumber.cpp
   prereq/VersionRange.cpp
   sys/Path.cpp)
 list(TRANSFORM CHAINER_DECISION_SOURCES PREPEND ${CHAINER_ROOT}/)

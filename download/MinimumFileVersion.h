@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/core/WString.h"
-#include "prereq/VersionNumber.h"
+#include "config/VersionNumber.h"
 
 // Whether the file's own version (the fixed part of its version resource) is at least minimum;
 // a file without one counts as 0.0.0.0. actual receives the version read.

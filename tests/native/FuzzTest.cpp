@@ -23,7 +23,7 @@
 #include "platform/core/FormatText.h"
 #include "prereq/CompareWithReference.h"
 #include "prereq/FileSearch.h"
-#include "prereq/VersionNumber.h"
+#include "config/VersionNumber.h"
 #include "prereq/VersionRange.h"
 #include "sys/Path.h"
 
