@@ -1,15 +1,15 @@
 #include "download/SignerPins.h"
 
+#include "platform/core/AsciiCase.h"
+
 namespace {
 
 constexpr std::size_t kDigestLength = 64;
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
-wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
 bool IsHexDigit(wchar_t c) {
-    c = LowerAscii(c);
+    c = AsciiLower(c);
     return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f');
 }
 
@@ -51,7 +51,7 @@ bool ReadPin(const WString& text, const Item& item, bool& isKey) {
 bool DigestIs(const WString& text, const Item& item, const WString& digest) {
     if (digest.size() != kDigestLength) return false;
     for (std::size_t i = 0; i < kDigestLength; ++i)
-        if (LowerAscii(text[item.end - kDigestLength + i]) != digest[i]) return false;
+        if (AsciiLower(text[item.end - kDigestLength + i]) != digest[i]) return false;
     return true;
 }
 
