@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
+#include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
 #include "support/SigningFixtures.h"
-#include "support/TestServers.h"
 #include "support/TestSupport.h"
 
 using e2e::Package;
@@ -34,17 +34,13 @@ std::wstring Signer(const std::wstring& names) {
 
 enum class Source { Http, Https, Ftp, Present };
 
-class SignerTest : public ::testing::Test {
+class SignerTest : public e2e::ServedEndToEndTest {
 protected:
+    SignerTest() : ServedEndToEndTest(kValueKey) {}
+
     void SetUp() override {
-        ASSERT_TRUE(test::UseTestServers(servers_));
         ASSERT_FALSE(test::FixturePin(L"ca.key").empty()) << "the signing fixtures were not built";
-        CleanUp();
-    }
-    void TearDown() override { CleanUp(); }
-    static void CleanUp() {
-        test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);
-        test::DeleteRegTree(HKEY_CURRENT_USER, e2e::kInterbootKey);
+        ServedEndToEndTest::SetUp();
     }
 
     std::wstring UrlOf(Source source, const std::wstring& file) const {
@@ -58,8 +54,6 @@ protected:
             return servers_.HttpsUrl(path);
         }
     }
-
-    test::TestServers servers_;
 };
 
 }  // namespace
