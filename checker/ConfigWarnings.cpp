@@ -11,12 +11,13 @@
 #include "checker/SearchTypeNames.h"
 #include "config/GeneralOptions.h"
 #include "config/ParseInteger.h"
+#include "download/SignerPins.h"
 #include "download/UrlParts.h"
 #include "platform/core/AsciiCase.h"
 #include "platform/core/DecimalText.h"
 #include "config/FolderPropertyNames.h"
 #include "prereq/SearchTypes.h"
-#include "prereq/VersionNumber.h"
+#include "config/VersionNumber.h"
 #include "sys/Path.h"
 
 namespace {
@@ -257,6 +258,32 @@ void CheckDigest(const IniSection* section, const WString& prereq, const wchar_t
                      value.substr(digits) + L"\")");
 }
 
+// Signer and MinFileVersion act on downloaded files only; a value the chainer cannot read
+// rejects every file.
+void CheckSigner(const IniSection* section, const WString& name, const Prerequisite& record, Collector& out) {
+    const IniPair* signer = section ? PeekKey(*section, L"Signer") : nullptr;
+    const IniPair* minimum = section ? PeekKey(*section, L"MinFileVersion") : nullptr;
+    if (signer == nullptr && minimum == nullptr) return;
+    if (record.LocationKind != location_kind::Url) {
+        const IniPair* given = signer ? signer : minimum;
+        out.Add("signer-not-applied", name, given->key, given->line,
+                L"only a downloaded file is checked: the chainer ignores this key on a " +
+                    WString(record.LocationKind == location_kind::SetupFile ? L"SetupFile" : L"OpenSite") +
+                    L" prerequisite");
+        return;
+    }
+    WString badPin;
+    if (signer != nullptr && !signer->value.empty() && !IsValidSigner(signer->value, &badPin))
+        out.Add("signer-format", name, L"Signer", signer->line,
+                badPin.empty() ? WString(L"holds no pin: the chainer rejects every file")
+                               : L"\"" + badPin + L"\" is not sha256: or cert: followed by 64 hexadecimal digits: "
+                                 L"the chainer rejects every file");
+    VersionNumber version;
+    if (minimum != nullptr && !minimum->value.empty() && !ParseVersion(minimum->value, version))
+        out.Add("min-file-version-format", name, L"MinFileVersion", minimum->line,
+                L"is not a version: the chainer rejects every file");
+}
+
 void CheckDownloads(const IniDocument& document, const CheckReport& report, Collector& out) {
     for (const ReportedPrerequisite& prereq : report.prerequisites) {
         const WString name = L"App" + DecimalText(prereq.number);
@@ -264,7 +291,10 @@ void CheckDownloads(const IniDocument& document, const CheckReport& report, Coll
         const Prerequisite& record = prereq.record;
         CheckDigest(section, name, L"MD5", 32, "md5-format", out);
         CheckDigest(section, name, L"SHA256", 64, "sha256-format", out);
-        if (record.LocationKind != LocationSource::Url || !record.MD5.empty() || !record.SHA256.empty()) continue;
+        CheckSigner(section, name, record, out);
+        if (record.LocationKind != LocationSource::Url || !record.MD5.empty() || !record.SHA256.empty() ||
+            !record.Signer.empty())
+            continue;
         if (IsUnauthenticatedUrl(record.Location))
             out.Add("url-without-md5", name, L"Url", prereq.locationLine,
                     L"a plain HTTP or FTP download without MD5 or SHA256: the chainer refuses to run a file fetched "

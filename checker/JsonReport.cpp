@@ -94,6 +94,8 @@ std::string Prereq(const ReportedPrerequisite& prereq) {
         .Add("optionLetters", Letters(r.Options, PrerequisiteOptionLetters()))
         .Add("md5", Str(r.MD5))
         .Add("sha256", Str(r.SHA256))
+        .Add("signer", Str(r.Signer))
+        .Add("minFileVersion", Str(r.MinFileVersion))
         .Add("exactSize", Num(r.ExactSize))
         .Add("commandLine", Str(r.CommandLine))
         .Add("basicUiCommandLine", Str(r.BasicUiCommandLine))

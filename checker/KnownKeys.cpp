@@ -60,7 +60,7 @@ const std::vector<WString> kPrerequisiteKeys = {
     L"VerMin",   L"VerMax",      L"WinNTVersions",      L"WinNT64Versions", L"SetupFile",       L"OpenSite",
     L"Url",      L"ExactSize",   L"MD5",                L"Operator",        L"CommandLine",     L"BasicUiCommandLine",
     L"NoUiCommandLine", L"Options", L"RetValPropName",  L"ParentPrereq",    L"Folder",          L"LanguageList",
-    L"SHA256",   L"ReturnCodes", L"Timeout"};
+    L"SHA256",   L"ReturnCodes", L"Timeout",   L"Signer",          L"MinFileVersion"};
 const std::vector<WString> kSearchStems = {L"SearchType", L"SearchString", L"VerMin",
                                            L"VerMax",     L"RefContent",   L"SearchCmdLine"};
 const std::vector<WString> kSectionNames = {L"GeneralOptions", L"PREREQUISITES", L"PREREQ_CHAINER", L"App1"};

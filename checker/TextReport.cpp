@@ -5,7 +5,7 @@
 #include "checker/SearchTypeNames.h"
 #include "checker/Utf8.h"
 #include "platform/core/DecimalText.h"
-#include "prereq/VersionNumber.h"
+#include "config/VersionNumber.h"
 
 namespace {
 
@@ -103,6 +103,8 @@ void WritePrerequisite(Writer& out, const ReportedPrerequisite& prereq) {
         out << "  MD5: " << (record.MD5.empty() ? WString(L"(none)") : record.MD5)
             << ", SHA256: " << (record.SHA256.empty() ? WString(L"(none)") : record.SHA256) << ", ExactSize: " << (record.ExactSize == 0 ? WString(L"(not checked)") : Number(record.ExactSize))
             << "\n";
+        if (!record.Signer.empty()) out << "  Signer: " << record.Signer << "\n";
+        if (!record.MinFileVersion.empty()) out << "  MinFileVersion: " << record.MinFileVersion << "\n";
     }
     for (const auto& [label, value] : {std::pair{L"CommandLine", &record.CommandLine},
                                        std::pair{L"BasicUiCommandLine", &record.BasicUiCommandLine},

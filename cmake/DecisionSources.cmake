@@ -17,9 +17,12 @@ set(CHAINER_DECISION_SOURCES
   config/ResolveWorkingFolder.cpp
   config/ReturnCodes.cpp
   config/TrimWhitespace.cpp
+  config/VersionNumber.cpp
+  download/CertificateDer.cpp
   download/DigestMatches.cpp
   download/DownloadLocation.cpp
   download/HttpResponse.cpp
+  download/SignerPins.cpp
   download/UrlParts.cpp
   install/DirectCommand.cpp
   install/QuietCommandLine.cpp
@@ -30,7 +33,6 @@ set(CHAINER_DECISION_SOURCES
   prereq/OsConditionRules.cpp
   prereq/OsNames.cpp
   prereq/SelectionPropagation.cpp
-  prereq/VersionNumber.cpp
   prereq/VersionRange.cpp
   sys/Path.cpp)
 list(TRANSFORM CHAINER_DECISION_SOURCES PREPEND ${CHAINER_ROOT}/)

@@ -83,6 +83,8 @@ std::vector<Prerequisite> LoadPrerequisites(const IniDocument& document, TextExp
         if (const IniPair* exactSize = section->FindKey(L"ExactSize")) prereq.ExactSize = ParseInteger64(exactSize->value);
         ReadText(*section, L"MD5", prereq.MD5);
         ReadText(*section, L"SHA256", prereq.SHA256);
+        ReadText(*section, L"Signer", prereq.Signer);
+        ReadText(*section, L"MinFileVersion", prereq.MinFileVersion);
         ReadInteger(*section, L"Operator", prereq.Operator);
         ReadText(*section, L"CommandLine", prereq.CommandLine);
         ReadText(*section, L"BasicUiCommandLine", prereq.BasicUiCommandLine);

@@ -29,6 +29,8 @@ struct Prerequisite {
     WString Options;  // option letters, case-sensitive
     WString MD5;
     WString SHA256;  // optional second digest, checked beside MD5 when given
+    WString Signer;          // pins of the publisher whose signature the file must carry
+    WString MinFileVersion;  // lowest file version the file may have
     std::int64_t ExactSize = 0;
     WString Folder;
     WString RetValPropName;

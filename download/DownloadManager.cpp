@@ -10,6 +10,7 @@
 #include "download/DownloadCodes.h"
 #include "download/DownloadLocation.h"
 #include "download/ProgressSink.h"
+#include "download/SignerChecks.h"
 #include "download/TransferEngine.h"
 #include "download/UrlParts.h"
 #include "platform/core/FormatText.h"
@@ -117,9 +118,12 @@ bool DownloadManager::IsAccepted(const DownloadItem& item, bool transferred) {
     std::uint64_t size = 0;
     if (!hold.Size(&size)) return false;
     if (item.exactSize != 0 && size != static_cast<std::uint64_t>(item.exactSize)) return false;
-    // Every digest is read from the held file itself. Between the close of the partial file and
-    // the hold, another program could have rewritten the file and put its times back.
-    if (prereq.MD5.empty() && prereq.SHA256.empty()) {
+    // The signature and every digest are read from the held file itself. Between the close of
+    // the partial file and the hold, another program could have rewritten the file and put its
+    // times back.
+    if (!PassesSignerChecks(prereq, hold, item.localPath)) return false;
+    // A pinned signature vouches for the file wherever it came from, so it needs no digest.
+    if (prereq.MD5.empty() && prereq.SHA256.empty() && prereq.Signer.empty()) {
         // A connection vouches for the bytes it carried, not for what lies in a folder that other
         // programs write to: only a file used in place stands as it is.
         if (!transferred && !IsFileUrl(prereq.Location)) return false;
@@ -194,9 +198,9 @@ DownloadOutcome DownloadManager::Download(std::size_t index) {
     const Prerequisite& prereq = session_.config().PrerequisiteAt(static_cast<std::size_t>(item.prerequisiteIndex));
     const bool digestGiven = !prereq.MD5.empty() || !prereq.SHA256.empty();
     engine.SetDigestChecked(digestGiven);
-    // Without a digest to check, the one of the bytes written tells whether the file the
-    // acceptance holds is still theirs.
-    engine.SetDigests(!digestGiven && !IsUnauthenticatedUrl(item.url), false);
+    // Without a digest or a Signer to check, the one of the bytes written tells whether the file
+    // the acceptance holds is still theirs.
+    engine.SetDigests(!digestGiven && prereq.Signer.empty() && !IsUnauthenticatedUrl(item.url), false);
     lastResult_ = engine.DownloadUrl(item.url, item.localPath);
     item.isResource = engine.ReceivedResource();
     item.streamed = engine.streamedDigests();

@@ -4,7 +4,7 @@
 #include "platform/winrt/HString.h"
 #include "platform/winrt/MtaThread.h"
 #include "platform/winrt/WinRtActivation.h"
-#include "prereq/VersionNumber.h"
+#include "config/VersionNumber.h"
 
 namespace {
 

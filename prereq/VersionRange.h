@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "platform/core/WString.h"
-#include "prereq/VersionNumber.h"
+#include "config/VersionNumber.h"
 
 // The bounds of one search, made afresh for each search from its VerMin and VerMax.
 struct VersionRange {

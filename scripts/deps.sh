@@ -7,7 +7,7 @@ set -eu
 demo="cmake make g++-mingw-w64-i686 wine wine32:i386 wine64"
 case "${1:-test}" in
     demo) packages="$demo" ;;
-    test) packages="$demo g++ googletest wixl msitools xvfb xauth nginx-light openssl curl python3 python3-pyftpdlib iproute2 imagemagick clang-16 libclang-rt-16-dev nsis" ;;
+    test) packages="$demo g++ googletest wixl msitools xvfb xauth nginx-light openssl curl python3 python3-pyftpdlib osslsigncode iproute2 imagemagick clang-16 libclang-rt-16-dev nsis" ;;
     *) echo "usage: deps.sh [demo|test]" >&2; exit 2 ;;
 esac
 missing=""

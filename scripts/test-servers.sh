@@ -114,6 +114,12 @@ for name, size in (("small.bin", 1000), ("big.bin", 300000)):
         cp "$f" "$dir/www/"
         (cd "$dir/www" && md5sum "$(basename "$f")" >>MD5SUMS && sha256sum "$(basename "$f")" >>SHA256SUMS)
     done
+    # The signed installers (tests/fixtures/signed), under signed/.
+    if [ -d "$build/fixtures/signed" ]; then
+        mkdir -p "$dir/www/signed"
+        cp "$build"/fixtures/signed/*.exe "$dir/www/signed/"
+        (cd "$dir/www" && md5sum signed/*.exe >>MD5SUMS && sha256sum signed/*.exe >>SHA256SUMS)
+    fi
     # User "a b" with password "p@ss:w" (written %20, %40 and %3A in URLs).
     printf 'a b:%s\n' "$(openssl passwd -apr1 'p@ss:w')" >"$dir/htpasswd"
 }

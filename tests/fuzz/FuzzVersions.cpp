@@ -1,5 +1,5 @@
 // Version texts and the two range tests: fields are VerMin, VerMax and the candidates.
-#include "prereq/VersionNumber.h"
+#include "config/VersionNumber.h"
 #include "prereq/VersionRange.h"
 #include "tests/fuzz/FuzzInput.h"
 

@@ -22,8 +22,8 @@
 #include "platform/core/DecimalText.h"
 #include "platform/core/FormatText.h"
 #include "prereq/CompareWithReference.h"
+#include "config/VersionNumber.h"
 #include "prereq/FileSearchCandidates.h"
-#include "prereq/VersionNumber.h"
 #include "prereq/VersionRange.h"
 #include "sys/Path.h"
 

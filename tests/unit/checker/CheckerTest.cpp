@@ -190,6 +190,26 @@ std::vector<WarningCase> WarningCases() {
              return lines;
          }(),
          {}, {"url-without-md5"}, "[App2] Url: a plain HTTP or FTP download without MD5"},
+        {"a Signer vouches for a plain HTTP download",
+         [] {
+             const std::wstring signer = L"Signer=cert:" + std::wstring(64, L'b') + L" ; sha256:" + std::wstring(64, L'A') + L";";
+             auto lines = Edited(L"MD5=0123456789abcdef0123456789ABCDEF", signer.c_str());
+             *std::find(lines.begin(), lines.end(), L"Url=https://downloads.example.invalid/tools.exe") =
+                 L"Url=http://downloads.example.invalid/tools.exe";
+             return lines;
+         }(),
+         {}, {}, "No warnings.", 0},
+        {"malformed pin", Edited(L"MD5=0123456789abcdef0123456789ABCDEF", nullptr,
+                                 {L"Signer=sha256:" + std::wstring(64, L'a') + L";sha1:" + std::wstring(40, L'a')}),
+         {}, {"signer-format"}, "line 18 [App2] Signer: \"sha1:aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\" is not sha256: or "
+         "cert: followed by 64 hexadecimal digits: the chainer rejects every file"},
+        {"pin one digit short", Edited(L"MD5=0123456789abcdef0123456789ABCDEF", nullptr, {L"Signer=cert:" + std::wstring(63, L'a')}),
+         {}, {"signer-format"}, "[App2] Signer: \"cert:"},
+        {"MinFileVersion without digits", Edited(L"MD5=0123456789abcdef0123456789ABCDEF", nullptr, {L"MinFileVersion=latest"}),
+         {}, {"min-file-version-format"}, "line 18 [App2] MinFileVersion: is not a version: the chainer rejects every file"},
+        {"Signer on a package file", Edited(L"SetupFile=runtime.exe", nullptr, {L"Signer=cert:" + std::wstring(64, L'a')}),
+         {}, {"signer-not-applied"},
+         "line 9 [App1] Signer: only a downloaded file is checked: the chainer ignores this key on a SetupFile prerequisite"},
         {"password in a URL",
          Edited(L"Url=https://downloads.example.invalid/tools.exe", L"Url=https://build:s3cret@downloads.example.invalid/t.exe"),
          {}, {"url-password"}, "line 16 [App2] Url: the address holds a user name and password"},

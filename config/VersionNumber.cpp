@@ -1,4 +1,4 @@
-#include "prereq/VersionNumber.h"
+#include "config/VersionNumber.h"
 
 #include "platform/core/DecimalText.h"
 

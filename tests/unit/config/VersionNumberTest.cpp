@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "prereq/VersionNumber.h"
+#include "config/VersionNumber.h"
 
 namespace {
 
