@@ -14,6 +14,7 @@
 #include "download/SignerPins.h"
 #include "download/UrlParts.h"
 #include "platform/core/AsciiCase.h"
+#include "platform/core/AsciiText.h"
 #include "platform/core/DecimalText.h"
 #include "config/FolderPropertyNames.h"
 #include "prereq/SearchTypes.h"
@@ -239,7 +240,6 @@ void CheckParents(const CheckReport& report, Collector& out) {
     }
 }
 
-bool IsHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
 
 // The chainer compares the first `digits` characters without regard to case and ignores the
 // rest; a shorter text never matches.
@@ -264,11 +264,11 @@ void CheckSigner(const IniSection* section, const WString& name, const Prerequis
     const IniPair* signer = section ? PeekKey(*section, L"Signer") : nullptr;
     const IniPair* minimum = section ? PeekKey(*section, L"MinFileVersion") : nullptr;
     if (signer == nullptr && minimum == nullptr) return;
-    if (record.LocationKind != location_kind::Url) {
+    if (record.LocationKind != LocationSource::Url) {
         const IniPair* given = signer ? signer : minimum;
         out.Add("signer-not-applied", name, given->key, given->line,
                 L"only a downloaded file is checked: the chainer ignores this key on a " +
-                    WString(record.LocationKind == location_kind::SetupFile ? L"SetupFile" : L"OpenSite") +
+                    WString(record.LocationKind == LocationSource::SetupFile ? L"SetupFile" : L"OpenSite") +
                     L" prerequisite");
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/core/AsciiText.h"
+
 namespace {
 
 constexpr std::uint64_t kLargestCode = 0xFFFFFFFFu;
@@ -16,8 +18,6 @@ constexpr NamedMeaning kMeanings[] = {
     {L"rebooting", ReturnCodeMeaning::Rebooting},
     {L"failure", ReturnCodeMeaning::Failure},
 };
-
-bool IsSpaceOrTab(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 WString WithoutBlanks(const WString& text) {
     std::size_t first = 0;

@@ -1,17 +1,11 @@
 #include "download/SignerPins.h"
 
 #include "platform/core/AsciiCase.h"
+#include "platform/core/AsciiText.h"
 
 namespace {
 
 constexpr std::size_t kDigestLength = 64;
-
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-bool IsHexDigit(wchar_t c) {
-    c = AsciiLower(c);
-    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f');
-}
 
 // One item of the value, blanks trimmed: [begin, end).
 struct Item {
@@ -27,8 +21,8 @@ bool NextItem(const WString& text, std::size_t& from, Item& item) {
         item.begin = from;
         item.end = end;
         from = end + 1;
-        while (item.begin < item.end && IsBlank(text[item.begin])) ++item.begin;
-        while (item.end > item.begin && IsBlank(text[item.end - 1])) --item.end;
+        while (item.begin < item.end && IsSpaceOrTab(text[item.begin])) ++item.begin;
+        while (item.end > item.begin && IsSpaceOrTab(text[item.end - 1])) --item.end;
         if (item.begin < item.end) return true;
     }
     return false;
