@@ -18,6 +18,9 @@ set(CHAINER_DECISION_SOURCES
   config/TrimWhitespace.cpp
   download/DigestMatches.cpp
   download/DownloadLocation.cpp
+  download/RetryAfter.cpp
+  download/RetrySchedule.cpp
+  download/TrickleGuard.cpp
   download/UrlParts.cpp
   install/DirectCommand.cpp
   install/QuietCommandLine.cpp

@@ -17,6 +17,7 @@ constexpr DWORD kRequestFlags =
 // Authentication is marked apart from the codes that end the request.
 constexpr std::uint32_t kAuthentication = 0xFFFFFFFF;
 constexpr DWORD kRangeNotSatisfiable = 416;
+constexpr DWORD kTooManyRequests = 429;
 constexpr size_t kMaxHeaderText = 1024;
 
 bool IsCertificateError(std::uint32_t code) {
@@ -225,6 +226,8 @@ std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WSt
         head.contentRange = QueryText(exchange.handle.get(), HTTP_QUERY_CONTENT_RANGE);
         offer.validator = ValidatorOf(exchange.handle.get());
 
+        offer.busy = head.status == HTTP_STATUS_SERVICE_UNAVAIL || head.status == kTooManyRequests;
+        offer.retryAfter = offer.busy ? QueryText(exchange.handle.get(), HTTP_QUERY_RETRY_AFTER) : WString();
         const std::uint32_t outcome = StatusOutcome(head, offer);
         if (outcome == kAuthentication) {
             RequestCredentials(exchange.sink, url);

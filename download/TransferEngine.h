@@ -5,6 +5,7 @@
 
 #include "download/InternetAsync.h"
 #include "download/StreamingDigests.h"
+#include "download/TrickleGuard.h"
 #include "download/UrlParts.h"
 #include "download/WinInetLibrary.h"
 #include "platform/core/UniqueHandle.h"
@@ -60,6 +61,8 @@ private:
         // In: what the partial file came from; out: what the response says it is (HTTP).
         WString validator;
         bool isResource = true;
+        bool busy = false;  // 503 or 429: worth asking again after a wait
+        WString retryAfter;
     };
 
     std::uint32_t OpenSession();
@@ -71,6 +74,9 @@ private:
 
     std::uint32_t RunAttemptLoop(Source& source);
     std::uint32_t OpenResource(const WString& url, Source& source);
+    // The wait before another attempt: false when it did not fit the loop's budget (the
+    // result stands) or was cancelled (result set to the cancel code).
+    bool WaitBeforeRetry(const Source& source, std::uint32_t& result);
 
     // The reading loop and its reconnections (TransferReading.cpp).
     std::uint32_t ReadIntoFile(Source& source);
@@ -108,6 +114,13 @@ private:
     // Drops in a row after which no byte came; bounded so that a server that always drops
     // cannot keep the transfer reconnecting for ever.
     std::int32_t fruitlessReconnects_ = 0;
+    TrickleGuard trickle_;
+    // Across the attempt loops of one transfer: retries waited for, busy answers waited on, and
+    // the time waited, so that reconnecting does not renew the bound.
+    std::uint32_t retriesWaited_ = 0;
+    int busyWaits_ = 0;
+    std::uint64_t waitedMs_ = 0;
+    std::uint32_t jitterState_ = 0;
     std::vector<char> buffer_;
     std::unique_ptr<INTERNET_BUFFERSA> drainBuffers_;  // lives as long as a pending read may use it
     bool wantMd5_ = false;

@@ -13,7 +13,8 @@ namespace {
 constexpr DWORD kBufferSize = 51200;
 constexpr std::int32_t kTransferKind = 1;
 constexpr DWORD kPauseSliceMs = 10;
-// Reconnections in a row that brought no new byte before the transfer gives up.
+// Reconnections in a row that brought no new byte, or too few to matter (TrickleGuard), before
+// the transfer gives up.
 constexpr std::int32_t kMaxFruitlessReconnects = 5;
 
 // A connection that broke off: worth continuing from where the data stopped.
@@ -63,7 +64,7 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
 
     buffer_.resize(kBufferSize);
     std::uint64_t fileSize = PartialSize(partial.get());
-    bool gotBytes = false;  // since the last (re)connection
+    trickle_.Start(::GetTickCount64());
     // After a read that found bytes the next one takes what has arrived without waiting; on a
     // fast link that is one call per buffer.
     bool drainFirst = false;
@@ -117,18 +118,23 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
             if (written != read) return Fail(nullptr, ERROR_DISK_FULL);
             fileSize += written;
             if (digests_.Requested()) digests_.Follow(partial.get(), offset, buffer_.data(), read);
-            gotBytes = true;
+            trickle_.Feed(read, ::GetTickCount64());
             if (sink_) {
                 sink_->OnProgress(read);
-                while (sink_->IsPaused() && !sink_->IsCancelRequested()) ::Sleep(kPauseSliceMs);
+                if (sink_->IsPaused()) {
+                    while (sink_->IsPaused() && !sink_->IsCancelRequested()) ::Sleep(kPauseSliceMs);
+                    trickle_.RestartWindow(::GetTickCount64());
+                }
                 if (sink_->IsCancelRequested()) return download_code::Cancelled;
             }
-            if (drained == 0) continue;
+            if (drained == 0 && !trickle_.GiveUp()) continue;
         }
         if (drained != 0) {
             if (async_.Abandoned()) LeaveBufferToAbandonedRead();
             result = drained;
         }
+        // Far too slow to finish: dropped, and continued on a new connection.
+        if (result == 0 && trickle_.GiveUp()) result = inet_error::Timeout;
 
         std::uint32_t cause = result;
         if (result == 0) {
@@ -139,12 +145,12 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
             return Fail(nullptr, result);
         }
         if (!reconnectAllowed_) return Fail(nullptr, cause);
-        fruitlessReconnects_ = gotBytes ? 0 : fruitlessReconnects_ + 1;
+        fruitlessReconnects_ = trickle_.Fruitful() ? 0 : fruitlessReconnects_ + 1;
         if (fruitlessReconnects_ > kMaxFruitlessReconnects) return Fail(nullptr, cause);
         result = Reconnect(partial, source);
         if (result != 0) return Fail(nullptr, result);
         fileSize = PartialSize(partial.get());
-        gotBytes = false;
+        trickle_.Start(::GetTickCount64());
         drainFirst = false;
     }
 }
