@@ -21,12 +21,25 @@ bool InstallSession::RebootRequired() const { return launcher_->rebootRequired; 
 bool InstallSession::RebootRefused() const { return launcher_->rebootRefused; }
 
 std::int32_t InstallSession::RunDownloadPhase(ProgressSink* sink) { return downloads_->RunDownloadPhase(sink); }
-void InstallSession::RunOpenSitesPhase(ProgressSink* sink) { ::RunOpenSitesPhase(*this, sink); }
+void InstallSession::RunOpenSitesPhase(ProgressSink* sink) {
+    if (!layout_) ::RunOpenSitesPhase(*this, sink);
+}
 
-std::int32_t InstallSession::RunInstallPhase(ProgressSink* sink) { return ::RunInstallPhase(*this, sink); }
+std::int32_t InstallSession::RunInstallPhase(ProgressSink* sink) { return layout_ ? 0 : ::RunInstallPhase(*this, sink); }
+
+void InstallSession::MakeLayout() {
+    layout_ = true;
+    downloads_->SetLayout();
+}
 
 std::int32_t InstallSession::InstallAction(std::size_t index) const {
     const Prerequisite& prereq = config_.PrerequisiteAt(index);
+    if (layout_) {
+        if (prereq.LocationKind != location_kind::Url) return prereq_state::NotSelected;
+        return IsAlreadyDownloaded(config_, prereq.Location, prereq.ExactSize, prereq.Folder)
+                   ? prereq_state::AlreadyDownloaded
+                   : prereq_state::Download;
+    }
     if (!prereq.IsSelected) return prereq_state::NotSelected;
     if (prereq.State != prereq_state::Found) {
         if (prereq.State == prereq_state::Download && prereq.IsDownloaded) return prereq_state::AlreadyDownloaded;
@@ -51,7 +64,9 @@ bool InstallSession::IsPrerequisiteFound(std::size_t index) {
     return prereq.State == prereq_state::Found;
 }
 
-void InstallSession::RunFinalReevaluation() { FinalReevaluation(config_, *this); }
+void InstallSession::RunFinalReevaluation() {
+    if (!layout_) FinalReevaluation(config_, *this);
+}
 
 bool InstallSession::FinalCheck() const {
     for (std::size_t index = 0; index < config_.Prerequisites.size(); ++index) {
