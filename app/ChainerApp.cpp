@@ -69,13 +69,11 @@ InstallerWait WaitForWindowsInstaller(StatusWindow& statusWindow) {
     return InstallerWait::Free;
 }
 
-std::vector<WString> CommandLineArguments() {
-    std::vector<WString> arguments;
+LayoutCommand ReadCommandLine() {
     int count = 0;
     LocalMemoryHandle list(::CommandLineToArgvW(::GetCommandLineW(), &count));
     const auto* words = static_cast<const wchar_t* const*>(list.get());
-    for (int n = 1; words && n < count; ++n) arguments.emplace_back(words[n]);
-    return arguments;
+    return words && count > 1 ? ParseLayoutCommand(count - 1, words + 1) : LayoutCommand();
 }
 
 }  // namespace
@@ -88,7 +86,7 @@ ChainerApp::~ChainerApp() {
 int ChainerApp::Run() {
     // In full: a package unpacked deep in a folder tree lies beyond 260 characters, and a cut
     // path would name no configuration file and end the run as if there were none.
-    LayoutCommand layout = ParseLayoutCommand(CommandLineArguments());
+    LayoutCommand layout = ReadCommandLine();
     // A folder given on the command line is taken from where the command was typed.
     if (!layout.folder.empty()) layout.folder = FullPathOf(layout.folder);
     modulePath_ = ModulePath();

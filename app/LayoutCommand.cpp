@@ -2,10 +2,10 @@
 
 #include "platform/core/AsciiCase.h"
 
-LayoutCommand ParseLayoutCommand(const std::vector<WString>& arguments) {
+LayoutCommand ParseLayoutCommand(int count, const wchar_t* const* arguments) {
     LayoutCommand command;
-    if (arguments.empty() || arguments.size() > 2 || !EqualsNoCase(arguments[0], L"/layout")) return command;
+    if (count < 1 || count > 2 || !EqualsNoCase(arguments[0], L"/layout")) return command;
     command.layout = true;
-    if (arguments.size() == 2) command.folder = arguments[1];
+    if (count == 2) command.folder = arguments[1];
     return command;
 }

@@ -1,6 +1,4 @@
 #pragma once
-#include <vector>
-
 #include "platform/core/WString.h"
 
 // The one command line the chainer takes: "/layout" (any case), optionally followed by the
@@ -10,5 +8,5 @@ struct LayoutCommand {
     bool layout = false;
     WString folder;  // as given; empty: the configured download folder
 };
-// arguments: the command line's arguments after the program's own name.
-LayoutCommand ParseLayoutCommand(const std::vector<WString>& arguments);
+// The command line's arguments after the program's own name, count of them.
+LayoutCommand ParseLayoutCommand(int count, const wchar_t* const* arguments);

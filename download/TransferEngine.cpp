@@ -43,9 +43,7 @@ std::uint64_t NowUnixSeconds() {
 std::uint32_t JitterSeed() {
     LARGE_INTEGER counter{};
     ::QueryPerformanceCounter(&counter);
-    const auto seed = static_cast<std::uint32_t>(counter.QuadPart) ^ static_cast<std::uint32_t>(counter.QuadPart >> 32) ^
-                      (::GetCurrentProcessId() * 2654435761u) ^ ::GetTickCount();
-    return seed != 0 ? seed : 1;
+    return static_cast<std::uint32_t>(counter.QuadPart) ^ (::GetCurrentProcessId() * 2654435761u);
 }
 
 }  // namespace

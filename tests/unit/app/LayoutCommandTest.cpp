@@ -1,11 +1,13 @@
 // The command line: "/layout [FOLDER]" or a normal run.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/LayoutCommand.h"
 
 TEST(LayoutCommand, OnlyLayoutWithAtMostAFolderMakesALayout) {
     const struct {
-        std::vector<WString> arguments;
+        std::vector<const wchar_t*> arguments;
         bool layout;
         const wchar_t* folder;
     } cases[] = {
@@ -24,7 +26,7 @@ TEST(LayoutCommand, OnlyLayoutWithAtMostAFolderMakesALayout) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
-        const LayoutCommand command = ParseLayoutCommand(c.arguments);
+        const LayoutCommand command = ParseLayoutCommand(static_cast<int>(c.arguments.size()), c.arguments.data());
         EXPECT_EQ(command.layout, c.layout);
         EXPECT_EQ(command.folder, c.folder);
     }
