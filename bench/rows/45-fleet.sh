@@ -69,8 +69,9 @@ fleet() {  # label chainer.exe
     emit "fleet $label, requests per client" "$(awk -v r="$requests" -v n="$clients" 'BEGIN { printf "%.2f", r / n }')" \
         "1" "-" "-" "-"
     # The shortest gap between two requests of one client; none when no client asked twice.
-    gap=$(sort -k2,2n -k1,1n "$run/access.log" | awk '$2 == last { g = $1 - t; if (min == "" || g < min) min = g }
-        { last = $2; t = $1 } END { if (min == "") print "-"; else printf "%.2f s", min }')
+    gap=$(awk '{ printf "%s %.3f\n", $3, $1 - $2 }' "$run/access.log" | sort -k1,1n -k2,2n |
+        awk '$1 == last { g = $2 - t; if (min == "" || g < min) min = g } { last = $1; t = $2 }
+        END { if (min == "") print "-"; else printf "%.2f s", min }')
     emit "fleet $label, shortest gap between attempts" "$gap" "Retry-After $retry_after s" "-" ">= $retry_after s" \
         "$(echo "$gap" | awk -v r="$retry_after" '{ if ($1 == "-") print "-"; else print ($1 >= r ? "met" : "missed") }')"
     for n in $(seq 1 "$clients"); do rm -rf "$work/fleet-$n"; done

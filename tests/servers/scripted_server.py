@@ -58,6 +58,10 @@ with the whole body (200), as a server whose resource has changed does.
   /trickle/MS/SIZE/...  without Range: headers, then one byte every MS milliseconds until the
                         client goes away; with Range: 206 at once
   /steady/RATE/SIZE/... 200 with the body at RATE bytes a second (in pieces of a tenth of it)
+  /trickle-always/MS/SIZE/...
+                        like /trickle, also after a Range (206 from there, a byte every MS ms)
+  /byte-stall/SIZE/...  one byte of the body (206 from a Range), then nothing until the client
+                        goes away
 
 The time of each request ("<seconds since the epoch> <path>") goes to LOG_FILE.times as well, so
 that a test can bound the spacing of a client's attempts.
@@ -355,6 +359,19 @@ class Handler(BaseHTTPRequestHandler):
                         self.wfile.write(next(chunks(body, offset, offset + 1)))
                         self.wfile.flush()
                         time.sleep(int(parts[1]) / 1000)
+            elif kind in ("trickle-always", "byte-stall"):
+                body = resource(parts[1] if kind == "byte-stall" else parts[2])
+                start = self.range_start()
+                self.send_body(body, start, 0, "trickle")
+                offset = start or 0
+                while offset < size_of(body):
+                    self.wfile.write(next(chunks(body, offset, offset + 1)))
+                    self.wfile.flush()
+                    offset += 1
+                    if kind == "byte-stall":
+                        self.wait_for_client_to_go()
+                        break
+                    time.sleep(int(parts[1]) / 1000)
             elif kind == "steady":
                 rate = int(parts[1])
                 body = resource(parts[2])
