@@ -33,12 +33,12 @@ std::int32_t DaysFromCivil(std::int32_t year, std::int32_t month, std::int32_t d
 
 }  // namespace
 
-bool ParseHttpDate(const WString& text, std::uint64_t& unixSeconds) {
+bool ParseHttpDate(std::wstring_view text, std::uint64_t& unixSeconds) {
     // "Sun, 06 Nov 1994 08:49:37 GMT": fixed positions, every other character as in this pattern.
     static constexpr wchar_t kPattern[] = L"www, dd mmm yyyy hh:mm:ss GMT";
     constexpr size_t kLength = sizeof kPattern / sizeof kPattern[0] - 1;
     if (text.size() != kLength) return false;
-    const wchar_t* t = text.c_str();
+    const wchar_t* t = text.data();
     for (size_t i = 0; i < kLength; ++i)
         if ((kPattern[i] < L'a' || kPattern[i] > L'z') && t[i] != kPattern[i]) return false;
     const int month = NameIndex(t + 8, L"JanFebMarAprMayJunJulAugSepOctNovDec") + 1;
@@ -58,7 +58,7 @@ bool ParseHttpDate(const WString& text, std::uint64_t& unixSeconds) {
     return true;
 }
 
-bool ParseRetryAfter(const WString& text, std::uint64_t nowUnixSeconds, std::uint64_t& seconds) {
+bool ParseRetryAfter(std::wstring_view text, std::uint64_t nowUnixSeconds, std::uint64_t& seconds) {
     size_t first = 0;
     size_t last = text.size();
     while (first < last && IsBlank(text[first])) ++first;
