@@ -1,11 +1,14 @@
 #include "app/ChainerApp.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <vector>
 
 #include "app/ChainerDriver.h"
 #include "app/CleanUp.h"
+#include "app/LayoutCommand.h"
+#include "app/LayoutRun.h"
 #include "app/RunCleanupScript.h"
 #include "config/ChainerConfig.h"
 #include "config/ChainerOptions.h"
@@ -17,6 +20,7 @@
 #include "platform/diagnostics/ExceptionHandling.h"
 #include "platform/diagnostics/Logger.h"
 #include "res/resource.h"
+#include "sys/FileOperations.h"
 #include "sys/ModulePath.h"
 #include "sys/Path.h"
 #include "sys/ProcessExecution.h"
@@ -65,6 +69,13 @@ InstallerWait WaitForWindowsInstaller(StatusWindow& statusWindow) {
     return InstallerWait::Free;
 }
 
+LayoutCommand ReadCommandLine() {
+    int count = 0;
+    LocalMemoryHandle list(::CommandLineToArgvW(::GetCommandLineW(), &count));
+    const auto* words = static_cast<const wchar_t* const*>(list.get());
+    return words && count > 1 ? ParseLayoutCommand(count - 1, words + 1) : LayoutCommand();
+}
+
 }  // namespace
 
 ChainerApp::~ChainerApp() {
@@ -75,6 +86,9 @@ ChainerApp::~ChainerApp() {
 int ChainerApp::Run() {
     // In full: a package unpacked deep in a folder tree lies beyond 260 characters, and a cut
     // path would name no configuration file and end the run as if there were none.
+    LayoutCommand layout = ReadCommandLine();
+    // A folder given on the command line is taken from where the command was typed.
+    if (!layout.folder.empty()) layout.folder = FullPathOf(layout.folder);
     modulePath_ = ModulePath();
     moduleFolder_ = FolderOf(modulePath_);
 
@@ -92,6 +106,7 @@ int ChainerApp::Run() {
     if (!text.empty()) document.Parse(text);
 
     ChainerConfig config = LoadChainerConfig(document);
+    if (!layout.folder.empty()) config.General.DownloadFolder = layout.folder;
     cleanup_ = LoadCleanupSettings(document, iniPath_, modulePath_);
 
     LoadedChainerOptions chainerOptions = LoadChainerOptions(document);
@@ -116,6 +131,9 @@ int ChainerApp::Run() {
     statusWindow_.ShowText(IDS_PREPARING, false);
 
     ::SetCurrentDirectoryW(moduleFolder_.c_str());
+
+    // Nothing is installed: no other installation is in the way.
+    if (layout.layout) return Finish(RunLayout(config, extractor_, statusWindow_));
 
     switch (WaitForWindowsInstaller(statusWindow_)) {
         case InstallerWait::Free: break;

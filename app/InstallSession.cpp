@@ -21,12 +21,25 @@ bool InstallSession::RebootRequired() const { return launcher_->rebootRequired; 
 bool InstallSession::RebootRefused() const { return launcher_->rebootRefused; }
 
 std::int32_t InstallSession::RunDownloadPhase(ProgressSink* sink) { return downloads_->RunDownloadPhase(sink); }
-void InstallSession::RunOpenSitesPhase(ProgressSink* sink) { ::RunOpenSitesPhase(*this, sink); }
+void InstallSession::RunOpenSitesPhase(ProgressSink* sink) {
+    if (!layout_) ::RunOpenSitesPhase(*this, sink);
+}
 
-std::int32_t InstallSession::RunInstallPhase(ProgressSink* sink) { return ::RunInstallPhase(*this, sink); }
+std::int32_t InstallSession::RunInstallPhase(ProgressSink* sink) { return layout_ ? 0 : ::RunInstallPhase(*this, sink); }
+
+void InstallSession::MakeLayout() {
+    layout_ = true;
+    downloads_->SetLayout();
+}
 
 PrerequisiteState InstallSession::InstallAction(std::size_t index) const {
     const Prerequisite& prereq = config_.PrerequisiteAt(index);
+    if (layout_) {
+        if (prereq.LocationKind != LocationSource::Url) return PrerequisiteState::NotSelected;
+        return IsAlreadyDownloaded(config_, prereq.Location, prereq.ExactSize, prereq.Folder)
+                   ? PrerequisiteState::AlreadyDownloaded
+                   : PrerequisiteState::Download;
+    }
     if (!prereq.IsSelected) return PrerequisiteState::NotSelected;
     if (prereq.State != PrerequisiteState::Found) {
         if (prereq.State == PrerequisiteState::Download && prereq.IsDownloaded) return PrerequisiteState::AlreadyDownloaded;
@@ -51,7 +64,9 @@ bool InstallSession::IsPrerequisiteFound(std::size_t index) {
     return prereq.State == PrerequisiteState::Found;
 }
 
-void InstallSession::RunFinalReevaluation() { FinalReevaluation(config_, *this); }
+void InstallSession::RunFinalReevaluation() {
+    if (!layout_) FinalReevaluation(config_, *this);
+}
 
 bool InstallSession::FinalCheck() const {
     for (std::size_t index = 0; index < config_.Prerequisites.size(); ++index) {

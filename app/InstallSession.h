@@ -38,6 +38,10 @@ public:
     // 0, 1602 (cancelled) or 1603 (a mandatory failure or a restart). No sink: silent.
     std::int32_t RunInstallPhase(ProgressSink* sink);
 
+    // Makes this a layout: every download prerequisite fetched (or found present) and checked
+    // whatever the detection said, every other one not selected, nothing opened or installed.
+    void MakeLayout();
+
     void RunFinalReevaluation();
     // Every mandatory prerequisite ("m" without "i") is no longer selected.
     bool FinalCheck() const;
@@ -62,4 +66,5 @@ private:
     // Destroyed after the launcher; its end removes the downloads the run did not keep.
     std::unique_ptr<DownloadManager> downloads_;
     std::unique_ptr<PrerequisiteLauncher> launcher_;
+    bool layout_ = false;
 };

@@ -6,6 +6,7 @@ get_filename_component(CHAINER_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(CHAINER_DECISION_SOURCES
   app/CleanupPaths.cpp
   app/CleanupScriptCommand.cpp
+  app/LayoutCommand.cpp
   config/ChainerOptions.cpp
   config/ExpandText.cpp
   config/FolderPropertyNames.cpp
@@ -22,7 +23,10 @@ set(CHAINER_DECISION_SOURCES
   download/DigestMatches.cpp
   download/DownloadLocation.cpp
   download/HttpResponse.cpp
+  download/RetryAfter.cpp
+  download/RetrySchedule.cpp
   download/SignerPins.cpp
+  download/TrickleGuard.cpp
   download/UrlParts.cpp
   install/DirectCommand.cpp
   install/QuietCommandLine.cpp

@@ -49,11 +49,18 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
         const PrerequisiteState action = session_.InstallAction(index);
         const Prerequisite& prereq = config.Prerequisites[index];
         if (action == PrerequisiteState::AlreadyDownloaded) {
-            if (CheckPresentFile(index, PresentFilePath(downloadFolder_, prereq))) continue;
+            const WString path = PresentFilePath(downloadFolder_, prereq);
+            if (CheckPresentFile(index, path)) {
+                LogLayoutFile(true, path);
+                continue;
+            }
             // A file used in place cannot be fetched again: it fails like a rejected download.
             if (IsFileUrl(prereq.Location)) {
                 if (sink_) sink_->OnError(prereq.Name.c_str(), download_code::FileRejected, 0);
-                return download_result::Failed;
+                if (!layout_) return download_result::Failed;
+                LogLayoutFile(false, path);
+                layoutFailed_ = true;
+                continue;
             }
             // Deleted: fetched as though it had never been there.
         } else if (action != PrerequisiteState::Download) {
@@ -77,7 +84,7 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
         if (sink_) {
             if (sink_->IsCancelRequested()) {
                 if (LoggingEnabled) Logger::WriteLine(L"Download was canceled.");
-                return download_result::Continue;
+                return layout_ ? download_result::Failed : download_result::Continue;
             }
             sink_->SetStatusText(FormatWithString(statusFormat, prereq.Name), StatusTextKind::Step, 0);
         }
@@ -86,6 +93,11 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
         const DownloadItem& item = items_[n];
         if (item.status != DownloadStatus::Transferred) {
             if (LoggingEnabled) Logger::WriteLine(L"Download failed. Error:" + SystemMessageText(lastResult_));
+            if (layout_) {
+                LogLayoutFile(false, item.localPath);
+                layoutFailed_ = true;
+                continue;
+            }
             if (prereq.Options.find(L'm') != WString::npos) {
                 if (sink_) sink_->OnError(prereq.Name.c_str(), download_code::MandatoryDownloadFailed, 0);
                 return download_result::Failed;
@@ -93,19 +105,29 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
             continue;
         }
         if (LoggingEnabled) Logger::WriteLine(L"Download completed succesfully.");
-        if (!config.KeepsDownloadedFiles()) filesToDelete_.push_back(item.localPath);
+        if (!config.KeepsDownloadedFiles() && !layout_) filesToDelete_.push_back(item.localPath);
         if (!IsAccepted(item, true)) {
             ::DeleteFileW(ToExtendedPath(item.localPath).c_str());
             if (LoggingEnabled) Logger::WriteLine(L"Downloaded file was rejected.(Invalid size or MD5).");
             // The queued item has no file name of its own: the dialog shows the prerequisite, as for
             // the other failures.
             if (sink_) sink_->OnError(prereq.Name.c_str(), download_code::FileRejected, 0);
-            return download_result::Failed;
+            if (!layout_) return download_result::Failed;
+            LogLayoutFile(false, item.localPath);
+            layoutFailed_ = true;
+            continue;
         }
         if (LoggingEnabled) Logger::WriteLine(L"Downloaded file was accepted.");
+        LogLayoutFile(true, item.localPath);
         prereq.IsDownloaded = true;
     }
-    return download_result::Continue;
+    layoutComplete_ = layout_ && !layoutFailed_;
+    return layoutFailed_ ? download_result::Failed : download_result::Continue;
+}
+
+void DownloadManager::LogLayoutFile(bool verified, const WString& path) const {
+    if (!layout_ || !LoggingEnabled) return;
+    Logger::WriteLine((verified ? L"Layout file verified:" : L"Layout file missing or not verified:") + path);
 }
 
 bool DownloadManager::IsAccepted(const DownloadItem& item, bool transferred) {

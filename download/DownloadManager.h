@@ -77,6 +77,12 @@ public:
     void ReleaseHold(std::size_t prerequisiteIndex);
     void ReleaseHolds() { holds_.clear(); }
 
+    // A layout's phase: every failure is logged and the phase goes on with the next file; it
+    // returns 1603 unless every file is there and checked; the files stay.
+    void SetLayout() { layout_ = true; }
+    // After a layout's phase: it ran to its end and every file is there and checked.
+    bool LayoutComplete() const { return layoutComplete_; }
+
     const std::vector<DownloadItem>& items() const { return items_; }
     std::uint32_t lastResult() const { return lastResult_; }
 
@@ -91,6 +97,7 @@ private:
     // launched; keeps the hold when the file is accepted. transferred: written by this phase's
     // transfer, else found in place.
     bool IsAccepted(const DownloadItem& item, bool transferred);
+    void LogLayoutFile(bool verified, const WString& path) const;
 
     InstallSession& session_;
     WString downloadFolder_;
@@ -100,4 +107,7 @@ private:
     std::vector<WString> filesToDelete_;
     std::vector<WString> createdFolders_;
     std::vector<HeldFile> holds_;
+    bool layout_ = false;
+    bool layoutFailed_ = false;
+    bool layoutComplete_ = false;
 };

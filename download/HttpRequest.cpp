@@ -14,6 +14,7 @@ constexpr DWORD kRequestFlags =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
     INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
 
+constexpr DWORD kTooManyRequests = 429;
 constexpr size_t kMaxHeaderText = 1024;
 
 bool IsCertificateError(std::uint32_t code) {
@@ -135,6 +136,8 @@ std::uint32_t RequestOnce(SourceExchange& exchange, HINTERNET session, const WSt
         head.contentRange = QueryText(exchange.handle.get(), HTTP_QUERY_CONTENT_RANGE);
         offer.validator = ValidatorOf(exchange.handle.get());
 
+        offer.busy = head.status == HTTP_STATUS_SERVICE_UNAVAIL || head.status == kTooManyRequests;
+        offer.retryAfter = offer.busy ? QueryText(exchange.handle.get(), HTTP_QUERY_RETRY_AFTER) : WString();
         const std::uint32_t outcome = StatusOutcome(head, offer);
         if (outcome == kHttpAuthentication) {
             RequestCredentials(exchange.sink, url);

@@ -13,6 +13,9 @@ struct HttpOffer {
     WString validator;
     // The body is the resource (200 or a 206 at the offset asked for), not a page about it.
     bool isResource = false;
+    // A server too busy to answer (503, 429), with its Retry-After as sent (empty when absent).
+    bool busy = false;
+    WString retryAfter;
 };
 
 // The parts of a response that decide what its body is.

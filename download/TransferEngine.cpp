@@ -8,7 +8,11 @@
 #include "download/FtpTransfer.h"
 #include "download/HttpRequest.h"
 #include "download/ProgressSink.h"
+#include "download/RetryAfter.h"
+#include "download/RetrySchedule.h"
 #include "download/ValidatorFile.h"
+#include "platform/core/DecimalText.h"
+#include "platform/diagnostics/Logger.h"
 #include "sys/FileOperations.h"
 #include "sys/Path.h"
 
@@ -25,9 +29,27 @@ bool IsMissingAtThisAddress(std::uint32_t code) {
            code == inet_error::FtpDropped || code == download_code::NotFound;
 }
 
+constexpr DWORD kWaitSliceMs = 10;
+
+std::uint64_t NowUnixSeconds() {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    constexpr std::uint64_t kTicksPerSecond = 10000000;
+    constexpr std::uint64_t kUnixEpochSeconds = 11644473600;  // 1601 to 1970
+    return ticks / kTicksPerSecond - kUnixEpochSeconds;
+}
+
+// Machines started in the same moment draw different waits: the counter and the process differ.
+std::uint32_t JitterSeed() {
+    LARGE_INTEGER counter{};
+    ::QueryPerformanceCounter(&counter);
+    return static_cast<std::uint32_t>(counter.QuadPart) ^ (::GetCurrentProcessId() * 2654435761u);
+}
+
 }  // namespace
 
-TransferEngine::TransferEngine(ProgressSink* sink) : sink_(sink), async_(sink) {}
+TransferEngine::TransferEngine(ProgressSink* sink) : sink_(sink), async_(sink), jitterState_(JitterSeed()) {}
 
 TransferEngine::~TransferEngine() {
     CloseRequest();
@@ -53,6 +75,9 @@ std::uint32_t TransferEngine::DownloadAny(const std::vector<WString>& urls, cons
     restartedFromZero_ = false;
     reconnectAllowed_ = true;
     fruitlessReconnects_ = 0;
+    retriesWaited_ = 0;
+    busyWaits_ = 0;
+    waitedMs_ = 0;
     digests_.Request(wantMd5_, wantSha256_);
     if (urls_.empty()) return Fail(nullptr, inet_error::UnrecognizedScheme);
     for (const WString& url : urls_) {
@@ -148,10 +173,41 @@ std::uint32_t TransferEngine::RunAttemptLoop(Source& source) {
             staleConnectionRetried = true;
             continue;
         }
-        const bool retry = IsConnectionFailure(result) || (urls_.size() >= 2 && IsMissingAtThisAddress(result));
+        // A busy server is asked again at the same address, after the wait it asked for.
+        const bool busy = result == 0 && source.busy && busyWaits_ < retry_schedule::kMaxBusyWaits;
+        const bool retry = busy || IsConnectionFailure(result) || (urls_.size() >= 2 && IsMissingAtThisAddress(result));
         if (!retry || budget == 0) return result;
+        if (busy) {
+            ++busyWaits_;
+            CloseRequest();
+        }
+        if (!WaitBeforeRetry(source, result)) return result;
         --budget;
-        index = (index + 1) % urls_.size();
+        if (!busy) index = (index + 1) % urls_.size();
+    }
+}
+
+bool TransferEngine::WaitBeforeRetry(const Source& source, std::uint32_t& result) {
+    const std::uint32_t backoff = BackoffWaitMs(retriesWaited_++, NextRandom(jitterState_));
+    std::uint64_t waitMs = backoff;
+    if (source.busy) {
+        std::uint64_t seconds = 0;
+        const bool hasRetryAfter = ParseRetryAfter(source.retryAfter, NowUnixSeconds(), seconds);
+        if (!BusyWaitMs(hasRetryAfter, seconds, backoff, waitMs)) return false;
+        // Rounded up: never sooner than the server asked.
+        if (LoggingEnabled)
+            Logger::WriteLine(L"Server busy, retrying in " + UnsignedDecimalText((waitMs + 999) / 1000) + L" seconds.");
+    }
+    if (waitedMs_ + waitMs > retry_schedule::kMaxWaitingMs) return false;
+    waitedMs_ += waitMs;
+    for (const ULONGLONG end = ::GetTickCount64() + waitMs;;) {
+        if (sink_ && sink_->IsCancelRequested()) {
+            result = download_code::Cancelled;
+            return false;
+        }
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= end) return true;
+        ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(end - now, kWaitSliceMs)));
     }
 }
 
@@ -161,18 +217,23 @@ std::uint32_t TransferEngine::OpenResource(const WString& url, Source& source) {
     if (result != 0) return result;
     SourceExchange exchange{async_, sink_, connection_, handle_};
     source.isResource = true;
+    source.busy = false;
     switch (parts.scheme) {
         case UrlScheme::Http:
         case UrlScheme::Https: {
             source.kind = SourceKind::Network;
             source.drainable = true;
             source.checkMayBlock = false;
-            HttpOffer offer{source.resumeOffset, 0, source.validator, false};
+            HttpOffer offer;
+            offer.resumeOffset = source.resumeOffset;
+            offer.validator = source.validator;
             result = RunHttpRequest(exchange, session_.get(), url, parts, offer);
             source.resumeOffset = offer.resumeOffset;
             source.total = offer.total;
             source.validator = offer.validator;
             source.isResource = offer.isResource;
+            source.busy = result == 0 && offer.busy;
+            source.retryAfter = offer.retryAfter;
             return result;
         }
         case UrlScheme::Ftp:

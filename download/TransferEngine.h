@@ -5,6 +5,7 @@
 
 #include "download/InternetAsync.h"
 #include "download/StreamingDigests.h"
+#include "download/TrickleGuard.h"
 #include "download/UrlParts.h"
 #include "download/WinInetLibrary.h"
 #include "platform/core/UniqueHandle.h"
@@ -60,6 +61,8 @@ private:
         // In: what the partial file came from; out: what the response says it is (HTTP).
         WString validator;
         bool isResource = true;
+        bool busy = false;  // 503 or 429: worth asking again after a wait
+        WString retryAfter;
     };
 
     std::uint32_t OpenSession();
@@ -71,11 +74,13 @@ private:
 
     std::uint32_t RunAttemptLoop(Source& source);
     std::uint32_t OpenResource(const WString& url, Source& source);
+    // The wait before another attempt: false when it did not fit the loop's budget (the
+    // result stands) or was cancelled (result set to the cancel code).
+    bool WaitBeforeRetry(const Source& source, std::uint32_t& result);
 
     // Where the reading loop stands since the last (re)connection.
     struct ReadingState {
         std::uint64_t fileSize = 0;
-        bool gotBytes = false;
         // After a read that found bytes the next one takes what has arrived without waiting;
         // on a fast link that is one call per buffer.
         bool drainFirst = false;
@@ -96,8 +101,9 @@ private:
     inline std::uint32_t WriteChunk(FileHandle& partial, const Source& source, DWORD read, ReadingState& state);
     // Progress, and a pause held; false once the user cancelled.
     inline bool ReportChunk(DWORD read);
-    // Counts the reconnection; false when none may follow.
-    inline bool MayReconnect(const ReadingState& state);
+    // Counts the reconnection (one that brought too few bytes is fruitless); false when none
+    // may follow.
+    inline bool MayReconnect();
     std::uint32_t Reconnect(FileHandle& partial, Source& source);
     std::uint32_t FinishFile(FileHandle& partial);
     // Deletes the partial file (closed already) and its validator.
@@ -125,6 +131,13 @@ private:
     // Drops in a row after which no byte came; bounded so that a server that always drops
     // cannot keep the transfer reconnecting for ever.
     std::int32_t fruitlessReconnects_ = 0;
+    TrickleGuard trickle_;
+    // Across the attempt loops of one transfer: retries waited for, busy answers waited on, and
+    // the time waited, so that reconnecting does not renew the bound.
+    std::uint32_t retriesWaited_ = 0;
+    int busyWaits_ = 0;
+    std::uint64_t waitedMs_ = 0;
+    std::uint32_t jitterState_ = 0;
     std::vector<char> buffer_;
     std::unique_ptr<INTERNET_BUFFERSA> drainBuffers_;  // lives as long as a pending read may use it
     bool wantMd5_ = false;

@@ -14,7 +14,8 @@ namespace {
 constexpr DWORD kBufferSize = 51200;
 constexpr std::int32_t kTransferKind = 1;
 constexpr DWORD kPauseSliceMs = 10;
-// Reconnections in a row that brought no new byte before the transfer gives up.
+// Reconnections in a row that brought no new byte, or too few to matter (TrickleGuard), before
+// the transfer gives up.
 constexpr std::int32_t kMaxFruitlessReconnects = 5;
 
 // A connection that broke off: worth continuing from where the data stopped.
@@ -63,6 +64,7 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
 
     buffer_.resize(kBufferSize);
     ReadingState state{PartialSize(partial.get())};
+    trickle_.Start(::GetTickCount64());
     for (;;) {
         DWORD read = 0;
         result = NextChunk(source, state, read);
@@ -73,8 +75,10 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
             if (result != 0) return result;
             // Cancelled while it was reported or paused.
             if (!ReportChunk(read)) return download_code::Cancelled;
-            continue;
+            if (!trickle_.GiveUp()) continue;
         }
+        // Far too slow to finish: dropped, and continued on a new connection.
+        if (result == 0 && trickle_.GiveUp()) result = inet_error::Timeout;
 
         // The end of the data. No byte left and all of them there: the file is complete.
         if (result == 0 && (source.total == 0 || PartialSize(partial.get()) >= source.total)) return FinishFile(partial);
@@ -83,11 +87,12 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
         // Short of its announced length, or dropped: continued from where it stopped, while
         // reconnecting is allowed and still brings bytes.
         const std::uint32_t cause = result == 0 ? download_code::EndedEarly : result;
-        if (!MayReconnect(state)) return Fail(nullptr, cause);
+        if (!MayReconnect()) return Fail(nullptr, cause);
         result = Reconnect(partial, source);
         // No new connection, or none that continues this file.
         if (result != 0) return Fail(nullptr, result);
         state = ReadingState{PartialSize(partial.get())};
+        trickle_.Start(::GetTickCount64());
     }
 }
 
@@ -146,20 +151,23 @@ std::uint32_t TransferEngine::WriteChunk(FileHandle& partial, const Source& sour
     if (written != read) return Fail(nullptr, ERROR_DISK_FULL);
     state.fileSize += written;
     if (digests_.Requested()) digests_.Follow(partial.get(), offset, buffer_.data(), read);
-    state.gotBytes = true;
+    trickle_.Feed(read, ::GetTickCount64());
     return 0;
 }
 
 bool TransferEngine::ReportChunk(DWORD read) {
     if (!sink_) return true;
     sink_->OnProgress(read);
-    while (sink_->IsPaused() && !sink_->IsCancelRequested()) ::Sleep(kPauseSliceMs);
+    if (sink_->IsPaused()) {
+        while (sink_->IsPaused() && !sink_->IsCancelRequested()) ::Sleep(kPauseSliceMs);
+        trickle_.RestartWindow(::GetTickCount64());
+    }
     return !sink_->IsCancelRequested();
 }
 
-bool TransferEngine::MayReconnect(const ReadingState& state) {
+bool TransferEngine::MayReconnect() {
     if (!reconnectAllowed_) return false;
-    fruitlessReconnects_ = state.gotBytes ? 0 : fruitlessReconnects_ + 1;
+    fruitlessReconnects_ = trickle_.Fruitful() ? 0 : fruitlessReconnects_ + 1;
     return fruitlessReconnects_ <= kMaxFruitlessReconnects;
 }
 

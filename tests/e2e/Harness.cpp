@@ -83,7 +83,7 @@ HANDLE StartThroughWineLoader(const std::wstring& commandLine, std::vector<wchar
         throw std::runtime_error("cannot start the Wine loader: error " + std::to_string(GetLastError()));
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    const std::wstring path = commandLine.substr(1, commandLine.size() - 2);
+    const std::wstring path = commandLine.substr(1, commandLine.find(L'"', 1) - 1);
     for (int attempt = 0; attempt < 600; ++attempt) {
         if (HANDLE chainer = OpenProcessOf(path)) return chainer;
         Sleep(50);
@@ -108,6 +108,7 @@ std::vector<wchar_t> EnvironmentBlock(const std::vector<std::wstring>& extra) {
 
 HANDLE Package::Start(const std::vector<std::wstring>& environment) const {
     std::wstring commandLine = L"\"" + exePath() + L"\"";
+    if (!arguments_.empty()) commandLine += L" " + arguments_;
     std::vector<wchar_t> env = EnvironmentBlock(environment);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

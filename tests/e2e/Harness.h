@@ -48,6 +48,9 @@ public:
     // Copies a program or DLL built with the tests into the package under the given name.
     void AddTool(const std::wstring& builtName, const std::wstring& asName) const;
 
+    // The command line's arguments after the program (none unless set).
+    void SetArguments(const std::wstring& arguments) { arguments_ = arguments; }
+
     // Starts the chainer; the caller waits for it. Extra environment entries ("NAME=value")
     // are added to the inherited ones.
     HANDLE Start(const std::vector<std::wstring>& environment = {}) const;
@@ -57,6 +60,7 @@ private:
     test::TempFolder folder_;
     std::wstring packageFolder_;
     std::wstring exeName_;
+    std::wstring arguments_;
 };
 
 // Waits for a run begun with Package::Start and closes its handle: its exit code, or 0xDEAD

@@ -51,7 +51,22 @@ with the whole body (200), as a server whose resource has changed does.
   /redirect/CODE/userinfo/... that status to this server's /auth401/ with a user name and
                         password in the address
   /auth401/...          401 with a Basic challenge
+  /busy/K/CODE/AFTER/SIZE/...
+                        CODE (503 or 429) with a page for the first K requests of this path,
+                        then /ok/SIZE; AFTER is the Retry-After: "sN" N seconds, "dN" the HTTP
+                        date N seconds from now, "none" no header, anything else sent as it is
+  /trickle/MS/SIZE/...  without Range: headers, then one byte every MS milliseconds until the
+                        client goes away; with Range: 206 at once
+  /steady/RATE/SIZE/... 200 with the body at RATE bytes a second (in pieces of a tenth of it)
+  /trickle-always/MS/SIZE/...
+                        like /trickle, also after a Range (206 from there, a byte every MS ms)
+  /byte-stall/SIZE/...  one byte of the body (206 from a Range), then nothing until the client
+                        goes away
+
+The time of each request ("<seconds since the epoch> <path>") goes to LOG_FILE.times as well, so
+that a test can bound the spacing of a client's attempts.
 """
+import email.utils
 import os
 import re
 import socket
@@ -130,8 +145,14 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
     def record(self):
-        with log_lock, open(log_path, "a") as log:
+        with log_lock, open(log_path, "a") as log, open(log_path + ".times", "a") as times:
             log.write("%s %s\n" % (self.path, self.headers.get("Range", "-")))
+            times.write("%.3f %s\n" % (time.time(), self.path))
+
+    def count_request(self):
+        with seen_lock:
+            seen[self.path] = seen.get(self.path, 0) + 1
+            return seen[self.path]
 
     def range_start(self):
         match = re.fullmatch(r"bytes=(\d+)-", self.headers.get("Range", ""))
@@ -182,7 +203,9 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(piece)
         if stop_after is None:
             return
-        if stop == "reset":
+        if stop == "trickle":
+            self.wfile.flush()
+        elif stop == "reset":
             self.reset()
         elif stop == "stall":
             self.wfile.flush()
@@ -315,6 +338,49 @@ class Handler(BaseHTTPRequestHandler):
                     self.wfile.flush()
                     self.close_connection = True
                     self.connection.shutdown(socket.SHUT_RDWR)
+            elif kind == "busy":
+                if self.count_request() > int(parts[1]):
+                    self.send_body(resource(parts[4]), self.range_start())
+                else:
+                    after = parts[3]
+                    if after.startswith("s") and after[1:].isdigit():
+                        after = after[1:]
+                    elif after.startswith("d") and after[1:].isdigit():
+                        after = email.utils.formatdate(time.time() + int(after[1:]), usegmt=True)
+                    self.send_page(int(parts[2]), {} if after == "none" else {"Retry-After": after})
+            elif kind == "trickle":
+                start = self.range_start()
+                if start is not None:
+                    self.send_body(resource(parts[2]), start)
+                else:
+                    self.send_body(resource(parts[2]), None, 0, "trickle")
+                    body = resource(parts[2])
+                    for offset in range(size_of(body)):
+                        self.wfile.write(next(chunks(body, offset, offset + 1)))
+                        self.wfile.flush()
+                        time.sleep(int(parts[1]) / 1000)
+            elif kind in ("trickle-always", "byte-stall"):
+                body = resource(parts[1] if kind == "byte-stall" else parts[2])
+                start = self.range_start()
+                self.send_body(body, start, 0, "trickle")
+                offset = start or 0
+                while offset < size_of(body):
+                    self.wfile.write(next(chunks(body, offset, offset + 1)))
+                    self.wfile.flush()
+                    offset += 1
+                    if kind == "byte-stall":
+                        self.wait_for_client_to_go()
+                        break
+                    time.sleep(int(parts[1]) / 1000)
+            elif kind == "steady":
+                rate = int(parts[1])
+                body = resource(parts[2])
+                self.send_body(body, None, 0, "trickle")
+                piece = max(1, rate // 10)
+                for offset in range(0, size_of(body), piece):
+                    self.wfile.write(next(chunks(body, offset, min(size_of(body), offset + piece))))
+                    self.wfile.flush()
+                    time.sleep(0.1)
             elif kind == "unannounced":
                 self.send_unannounced(resource(parts[1]), self.range_start())
             elif kind == "drop":

@@ -1,5 +1,7 @@
 #include "support/TestServers.h"
 
+#include <cstdlib>
+
 #include <windows.h>
 
 
@@ -86,6 +88,13 @@ std::string BodyBytes(size_t start, size_t end) {
 
 std::vector<std::string> ScriptedRequests(const std::string& pathPart) {
     return LinesContaining(NetFixtureFolder() + L"\\scripted.log", pathPart);
+}
+
+std::vector<double> ScriptedRequestTimes(const std::string& pathPart) {
+    std::vector<double> times;
+    for (const std::string& line : LinesContaining(NetFixtureFolder() + L"\\scripted.log.times", pathPart))
+        times.push_back(std::strtod(line.c_str(), nullptr));
+    return times;
 }
 
 std::vector<std::string> FtpSession(const std::string& server, const std::string& path) {

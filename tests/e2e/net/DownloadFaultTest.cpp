@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "e2e/EndToEndTest.h"
+#include "download/RetrySchedule.h"
 #include "e2e/Harness.h"
 #include "support/TestServers.h"
 
@@ -291,7 +292,8 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
          .folder = L"fault",
          .fileName = L"",
          .seen = std::vector<std::string>{}},
-        // An error page answering the resume of a .part neither replaces nor loses it.
+        // An error page answering the resume of a .part neither replaces nor loses it; a busy
+        // server's is asked again a few times (after the back-off: it gave no Retry-After).
         {.name = "503 to the resume of a .part",
          .path = L"/status/503/fault-503-resume",
          .keys = md5,
@@ -300,7 +302,7 @@ TEST_F(DownloadFaultTest, NoFaultRunsAPartialOrRefusedFileOrLosesAResumablePart)
          .line = rejected,
          .plant = Plant::Prefix,
          .plantSize = half,
-         .seen = std::vector<std::string>{bytesFrom(half)}},
+         .seen = std::vector<std::string>(1 + retry_schedule::kMaxBusyWaits, bytesFrom(half))},
         // A .part as long as the resource, and a server that ignores the range: fetched again.
         {.name = "complete .part, range ignored",
          .path = L"/norange/installer.exe/fault-norange-complete",

@@ -153,7 +153,7 @@ TEST_F(TransferEngineTest, APartialFileIsResumedOrStartedAgain) {
         {"range ignored", L"/norange/3000", std::string(700, 'x'), "", true, 0, {"bytes=700-"}},
         {"as long as the resource, range ignored", L"/norange/3000", std::string(3000, 'x'), "", true, 0,
          {"bytes=3000-"}},
-        {"error page to the range", L"/status/503", head, "", true, 0, {"bytes=700-"}, false},
+        {"error page to the range", L"/status/500", head, "", true, 0, {"bytes=700-"}, false},
         {"416 to a complete file", L"/416/3000", test::BodyBytes(0, 3000), "\"3000\"", false, 0,
          {"bytes=3000-", "-"}},
         {"206 without Content-Length", L"/nolength/3000", head, "", true, 0, {"bytes=700-"}},
@@ -421,7 +421,7 @@ TEST_F(TransferEngineTest, ARedirectToAnAddressWithUserInformationIsNotFollowed)
 TEST_F(TransferEngineTest, APageAnsweringAReconnectionIsNotTakenAsTheFile) {
     RecordingSink sink;
     TransferEngine engine(&sink);
-    EXPECT_EQ(engine.DownloadUrl(servers_.ScriptedUrl(L"/headers-only-then-status/503/5000" + Case()), destination_),
+    EXPECT_EQ(engine.DownloadUrl(servers_.ScriptedUrl(L"/headers-only-then-status/500/5000" + Case()), destination_),
               inet_error::Timeout);
     EXPECT_FALSE(engine.ReceivedResource());
     EXPECT_FALSE(test::Exists(destination_));
