@@ -18,7 +18,7 @@ int RunLayout(ChainerConfig& config, PackageExtractor& extractor, StatusWindow& 
     bool shown = false;
     if (!config.IsSilent()) {
         ProgressDialog dialog(session, statusWindow.Title());
-        shown = dialog.Run() != -1;
+        shown = dialog.Run() != ProgressDialogResult::NotShown;
         dialog.WaitForWorker();
         dialog.ReleaseTaskbar();
     }

@@ -1,8 +1,8 @@
 #include "download/RetryAfter.h"
 
-namespace {
+#include "platform/core/AsciiText.h"
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+namespace {
 
 // The digits of text[0, count) as a number; -1 when one is not a digit.
 int Digits(const wchar_t* text, int count) {
@@ -61,8 +61,8 @@ bool ParseHttpDate(std::wstring_view text, std::uint64_t& unixSeconds) {
 bool ParseRetryAfter(std::wstring_view text, std::uint64_t nowUnixSeconds, std::uint64_t& seconds) {
     size_t first = 0;
     size_t last = text.size();
-    while (first < last && IsBlank(text[first])) ++first;
-    while (last > first && IsBlank(text[last - 1])) --last;
+    while (first < last && IsSpaceOrTab(text[first])) ++first;
+    while (last > first && IsSpaceOrTab(text[last - 1])) --last;
     if (first == last) return false;
     if (text[first] >= L'0' && text[first] <= L'9') {
         std::uint64_t result = 0;

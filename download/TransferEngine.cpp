@@ -29,7 +29,7 @@ bool IsMissingAtThisAddress(std::uint32_t code) {
            code == inet_error::FtpDropped || code == download_code::NotFound;
 }
 
-constexpr DWORD kWaitSliceMs = 10;
+constexpr DWORD kRetryWaitSliceMs = 10;
 
 std::uint64_t NowUnixSeconds() {
     FILETIME now{};
@@ -207,7 +207,7 @@ bool TransferEngine::WaitBeforeRetry(const Source& source, std::uint32_t& result
         }
         const ULONGLONG now = ::GetTickCount64();
         if (now >= end) return true;
-        ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(end - now, kWaitSliceMs)));
+        ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(end - now, kRetryWaitSliceMs)));
     }
 }
 
