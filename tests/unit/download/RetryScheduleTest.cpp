@@ -61,6 +61,8 @@ TEST(RetrySchedule, ABusyServerIsGivenTheWaitItAskedForUpToTheCap) {
         SCOPED_TRACE(c.name);
         std::uint64_t wait = 0;
         EXPECT_EQ(BusyWaitMs(c.hasRetryAfter, c.seconds, 777, wait), c.retried);
-        if (c.retried) EXPECT_EQ(wait, c.waitMs);
+        if (c.retried) {
+            EXPECT_EQ(wait, c.waitMs);
+        }
     }
 }
