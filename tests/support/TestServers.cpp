@@ -90,6 +90,11 @@ std::vector<std::string> ScriptedRequests(const std::string& pathPart) {
     return LinesContaining(NetFixtureFolder() + L"\\scripted.log", pathPart);
 }
 
+std::wstring ScriptedCasePath(const std::wstring& suffix) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return L"/" + Utf8ToWide(info->name()) + suffix + L"-" + std::to_wstring(GetCurrentProcessId()) + L"/f.bin";
+}
+
 std::vector<double> ScriptedRequestTimes(const std::string& pathPart) {
     std::vector<double> times;
     for (const std::string& line : LinesContaining(NetFixtureFolder() + L"\\scripted.log.times", pathPart))

@@ -40,6 +40,9 @@ std::wstring ServedSha256(const std::string& name);
 std::string BodyBytes(size_t start, size_t end);
 // Requests the scripted server received whose path contains the text: "<path> <Range or ->".
 std::vector<std::string> ScriptedRequests(const std::string& pathPart);
+// A path "/<test><suffix>-<process>/f.bin" that the scripted server's log can be searched for:
+// unique to the running test and case.
+std::wstring ScriptedCasePath(const std::wstring& suffix = L"");
 // When the scripted server received those requests, in seconds since 1970, in order.
 std::vector<double> ScriptedRequestTimes(const std::string& pathPart);
 // The commands and replies ("<- REST 1048576", "-> 350 ...") of the last session that asked an

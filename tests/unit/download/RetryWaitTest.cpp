@@ -21,12 +21,7 @@ class RetryWaitTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(test::UseTestServers(servers_)); }
 
-    // A path segment unique to the running test and case.
-    std::wstring Case(const std::wstring& suffix) const {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        return L"/" + test::Utf8ToWide(info->name()) + suffix + L"-" + std::to_wstring(GetCurrentProcessId()) +
-               L"/f.bin";
-    }
+    std::wstring Case(const std::wstring& suffix) const { return test::ScriptedCasePath(suffix); }
 
     test::TestServers servers_;
     test::TempFolder folder_{L"wait"};

@@ -18,10 +18,7 @@ namespace {
 class StreamedTransferTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(test::UseTestServers(servers_)); }
-    std::wstring Case(const std::wstring& kind) const {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        return L"/" + test::Utf8ToWide(info->name()) + kind + L"-" + std::to_wstring(GetCurrentProcessId()) + L"/f.bin";
-    }
+    std::wstring Case(const std::wstring& kind) const { return test::ScriptedCasePath(kind); }
 
     test::TestServers servers_;
     test::TempFolder folder_{L"streamed"};

@@ -27,12 +27,7 @@ protected:
         if (expectedSize) engine.SetExpectedSize(expectedSize);
         return engine.DownloadAny(urls, destination_);
     }
-    // A name the scripted server's log can be searched for: unique to the running test.
-    std::wstring Case(const std::wstring& suffix = L"") const {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        return L"/" + test::Utf8ToWide(info->name()) + suffix + L"-" + std::to_wstring(GetCurrentProcessId()) +
-               L"/f.bin";
-    }
+    std::wstring Case(const std::wstring& suffix = L"") const { return test::ScriptedCasePath(suffix); }
 
     test::TestServers servers_;
     test::TempFolder folder_{L"xfer"};
