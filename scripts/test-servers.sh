@@ -33,7 +33,7 @@ ca_keys() {
 }
 
 stop() {
-    for name in nginx scripted ftp ftpnorest ftpauth; do
+    for name in nginx scripted ftp ftpnorest ftpauth refusing; do
         if [ -f "$dir/$name.pid" ]; then
             kill "$(cat "$dir/$name.pid")" 2>/dev/null || true
             rm -f "$dir/$name.pid"
@@ -189,6 +189,16 @@ ftp_server() {
     wait_for "$dir/$name.port" || { echo "$name server did not start" >&2; cat "$dir/$name.out" >&2; exit 1; }
 }
 
+refusing_server() {
+    # Ports that refuse the first 1 or 3 connections of every download; it watches loopback's
+    # packets, which only root may (the back-off test skips without it).
+    [ "$(id -u)" = 0 ] || return 0
+    $python "$here/tests/servers/refusing_server.py" "$dir/refusing.port" "$dir/refusing.log" \
+        "$dir/www/installer.exe" 1 3 >"$dir/refusing.out" 2>&1 </dev/null &
+    echo $! >"$dir/refusing.pid"
+    wait_for "$dir/refusing.port" || { echo "refusing server did not start" >&2; cat "$dir/refusing.out" >&2; exit 1; }
+}
+
 start() {
     if ! loopback_only; then
         echo "test-servers.sh: refusing to start: this network namespace has more than loopback" \
@@ -214,6 +224,7 @@ start() {
     ftp_server ftp --rest accept --anonymous --user 'a b:p@ss:w'
     ftp_server ftpnorest --rest refuse --anonymous
     ftp_server ftpauth --user 'a b:p@ss:w'
+    refusing_server
     wait_for "$dir/nginx.run.pid" || { echo "nginx did not start" >&2; cat "$dir/nginx-error.log" >&2; exit 1; }
     "$build/wine-exec" reg import "$dir/ca.reg" >/dev/null 2>&1 || { echo "cannot trust the test CA" >&2; exit 1; }
     printf 'http=%s\nhttps=%s\nuntrusted=%s\nscripted=%s\n' "$1" "$2" "$3" "$(cat "$dir/scripted.port")" \
@@ -221,6 +232,7 @@ start() {
     for name in ftp ftpnorest ftpauth; do
         printf '%s=%s\n' $name "$(cat "$dir/$name.port")" >>"$dir/servers.txt"
     done
+    [ ! -f "$dir/refusing.port" ] || cat "$dir/refusing.port" >>"$dir/servers.txt"
     cat "$dir/servers.txt"
 }
 
