@@ -107,7 +107,9 @@ int ChainerApp::Run() {
 
     ChainerConfig config = LoadChainerConfig(document);
     if (!layout.folder.empty()) config.General.DownloadFolder = layout.folder;
-    cleanup_ = LoadCleanupSettings(document, iniPath_, modulePath_);
+    // A layout leaves the medium as it found it but for the files it lays out: no clean-up, the
+    // configuration file above all (the later run from that medium needs it).
+    if (!layout.layout) cleanup_ = LoadCleanupSettings(document, iniPath_, modulePath_);
 
     LoadedChainerOptions chainerOptions = LoadChainerOptions(document);
     if (chainerOptions.found && !chainerOptions.options.LogFile.empty()) {

@@ -86,6 +86,7 @@ TEST_F(LayoutTest, ALayoutHoldsEveryFileAndAnOfflineRunInstallsFromIt) {
     EXPECT_EQ(test::NginxRequests("case=layout-plain").size(), 1u);
     EXPECT_EQ(test::NginxRequests("case=layout-present").size(), 0u) << "a present good file is not fetched again";
     EXPECT_FALSE(test::Exists(package.path(L"configured")));
+    EXPECT_TRUE(test::Exists(package.iniPath())) << "a layout deletes nothing, its configuration least of all";
     // Nothing was installed.
     EXPECT_FALSE(Installed(L"secure"));
     test::DeleteRegTree(HKEY_CURRENT_USER, kValueKey);

@@ -64,8 +64,7 @@ TEST_F(OfflineLayoutTest, LaysOutTheMedium) {
     ASSERT_EQ(test::RunCommand(L"cmd.exe /c xcopy /e /i /q /y \"" + package.folder() + L"\" \"" + Medium() + L"\"", 60000),
               0u);
     ASSERT_TRUE(MoveFileW((Medium() + L"\\run.log").c_str(), (Medium() + L"\\layout.log").c_str()));
-    // The run's clean-up deleted the configuration beside the chainer (the layout run's too).
-    test::WriteUtf16File(Medium() + L"\\setup.ini", ini);
+    EXPECT_TRUE(test::Exists(Medium() + L"\\setup.ini")) << "the layout keeps its configuration";
     for (const wchar_t* name : kNames) EXPECT_TRUE(test::Exists(PackagesFile(name))) << test::WideToUtf8(name);
 }
 
