@@ -15,6 +15,7 @@ set(CHAINER_DECISION_SOURCES
   config/ParseInteger.cpp
   config/Prerequisite.cpp
   config/ResolveWorkingFolder.cpp
+  config/RunRecorder.cpp
   config/TrimWhitespace.cpp
   download/DigestMatches.cpp
   download/DownloadLocation.cpp
@@ -23,6 +24,7 @@ set(CHAINER_DECISION_SOURCES
   install/QuietCommandLine.cpp
   platform/core/DecimalText.cpp
   platform/core/FormatText.cpp
+  platform/core/JsonText.cpp
   prereq/CompareWithReference.cpp
   prereq/FileSearchCandidates.cpp
   prereq/OsConditionRules.cpp

@@ -8,6 +8,7 @@
 #include "platform/core/HexText.h"
 #include "platform/core/InteractiveMode.h"
 #include "platform/core/SystemMessageText.h"
+#include "platform/diagnostics/CrashResult.h"
 #include "platform/diagnostics/ExceptionPresenter.h"
 #include "platform/diagnostics/Logger.h"
 #include "platform/diagnostics/LoggerText.h"
@@ -260,8 +261,10 @@ DWORD WINAPI ReportStackOverflow(void*) {
         if (LoggingEnabled) {
             DropFinalLineBreaks(trace);
             if (!trace.empty()) Logger::WriteLine(trace);
-            Logger::WriteLine(kEndOfLogText);
         }
+        const WString pointers = CrashReportPointers(code);
+        if (LoggingEnabled) Logger::WriteLine(kEndOfLogText);
+        if (!pointers.empty()) details += L"\r\n" + pointers;
     } catch (...) {
     }
     try {
@@ -388,10 +391,12 @@ void ReportCrashAndExit(const WString& details, std::uint32_t exitCode) {
             WString line = details;
             DropFinalLineBreaks(line);
             Logger::WriteLine(line);
-            Logger::WriteLine(kEndOfLogText);
         }
+        const WString pointers = CrashReportPointers(exitCode);
+        if (LoggingEnabled) Logger::WriteLine(kEndOfLogText);
         if (InteractiveMode) {
-            ErrorPresentation presentation{nullptr, L"Error", ResourceText(kCrashSummaryResource), details,
+            ErrorPresentation presentation{nullptr, L"Error", ResourceText(kCrashSummaryResource),
+                                           pointers.empty() ? details : details + L"\r\n" + pointers,
                                            ExceptionTypeName(exception_type::Unhandled), kExceptionHandlingSource};
             PresentError(presentation);
         }
