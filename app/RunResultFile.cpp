@@ -10,6 +10,7 @@
 #include "platform/diagnostics/CrashResult.h"
 #include "platform/diagnostics/Logger.h"
 #include "sys/AtomicFile.h"
+#include "sys/FileOperations.h"
 #include "sys/FileVersion.h"
 #include "sys/Path.h"
 
@@ -91,6 +92,8 @@ bool RunResultFile::Write(std::int32_t exitCode, const wchar_t* decidedBy) {
     if (decidedBy) run_.decidedBy = decidedBy;
     run_.endTime = UtcNow();
     if (LoggingEnabled) run_.logPath = Logger::Process().CurrentPath();
+    // A deployment tool may name a folder of its own that the run is the first to use.
+    CreateDirectories(path_, false);
     const std::uint32_t error = WriteTextFileAtomically(path_, RunResultJson(run_));
     if (LoggingEnabled) Logger::WriteLine((error == 0 ? L"Result file:" : L"Result file not written:") + path_);
     return error == 0;

@@ -1,6 +1,7 @@
 #include "config/RunRecorder.h"
 
 #include "config/Prerequisite.h"
+#include "platform/core/DecimalText.h"
 #include "platform/core/JsonText.h"
 
 namespace {
@@ -51,9 +52,9 @@ void WriteDownload(JsonText& json, const DownloadFact& download) {
     json.EndObject();
 }
 
-void WritePrerequisite(JsonText& json, const PrerequisiteFact& prereq) {
+void WritePrerequisite(JsonText& json, const PrerequisiteFact& prereq, std::size_t index) {
     json.BeginObject();
-    json.Member("section", prereq.name);
+    json.Member("section", L"App" + DecimalText(static_cast<std::int64_t>(index) + 1));
     json.Member("name", prereq.name);
     json.Key("evaluation");
     json.Raw(prereq.evaluation.empty() ? WString(L"{\"state\":\"not-evaluated\",\"searches\":[]}") : prereq.evaluation);
@@ -123,7 +124,7 @@ WString RunResultJson(const RunRecorder& run) {
     json.Member("log", run.logPath);
     json.Key("prerequisites");
     json.BeginArray();
-    for (std::size_t i = 0; i < run.count; ++i) WritePrerequisite(json, run.prerequisites[i]);
+    for (std::size_t i = 0; i < run.count; ++i) WritePrerequisite(json, run.prerequisites[i], i);
     json.EndArray();
     json.EndObject();
     WString text = json.text();
