@@ -180,3 +180,24 @@ TEST_F(ResultFileTest, AKilledRunLeavesTheEarlierResultAndARunWithoutTheKeyWrite
     for (const std::wstring& line : e2e::ReadLogLines(without.path(L"run.log")))
         EXPECT_EQ(line.find(L"Result file"), std::wstring::npos) << test::WideToUtf8(line);
 }
+
+// An error nothing catches still leaves the result, with the crash's exit code, and the log's
+// end names the file.
+TEST_F(ResultFileTest, AnUncaughtErrorWritesTheResultBeforeTheLogEnds) {
+    Package package;
+    package.WriteIni(L"[GeneralOptions]\nOptions=q\n[PREREQUISITES]\nApp1=Addon\n"
+                     L"[App1]\nSetupFile=addon.exe\nParentPrereq=No Such Prerequisite\n"
+                     L"SearchType1=2\nSearchString1=HKCU\\" + kValueKey + L"\\Addon\nVerMin1=1.0\n"
+                     L"[PREREQ_CHAINER]\nLogFile=run.log\nResultFile=result.json\n");
+    const e2e::RunResult run = package.Run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0x8000000Bu);
+    const std::vector<std::string> checked = CheckResultFile(package.path(L"result.json"), scratch_);
+    ASSERT_FALSE(checked.empty());
+    ASSERT_EQ(checked[0], "valid") << (checked.size() > 1 ? checked[1] : "");
+    EXPECT_EQ(checked[1], "exitCode " + std::to_string(static_cast<std::int32_t>(0x8000000Bu)));
+    EXPECT_EQ(checked[2], "decidedBy fault");
+    EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
+                                     {L"*** Stack Trace (x86) ***", L"Result file:" + package.path(L"result.json"),
+                                      L"=====================End of Log====================="}));
+}
