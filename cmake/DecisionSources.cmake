@@ -32,7 +32,8 @@ set(CHAINER_DECISION_SOURCES
   prereq/SelectionPropagation.cpp
   prereq/VersionNumber.cpp
   prereq/VersionRange.cpp
-  sys/Path.cpp)
+  sys/Path.cpp
+  ui/TransferRate.cpp)
 list(TRANSFORM CHAINER_DECISION_SOURCES PREPEND ${CHAINER_ROOT}/)
 
 # The library chainer_decisions of this build, compiled with the build's own options.
