@@ -33,23 +33,6 @@ std::wstring Config(const Package& package, const std::vector<App>& apps, const 
 
 std::wstring SetsOwnValue(const std::wstring& name) { return L"--set-hkcu " + kValueKey + L" " + name + L" 2.0"; }
 
-// What the schema checker made of a result file: "valid" or "invalid", then the faults or the
-// facts (see scripts/check-result-file.py).
-std::vector<std::string> CheckResultFile(const std::wstring& path, const test::TempFolder& scratch) {
-    const std::wstring report = scratch / L"report.txt";
-    DeleteFileW(report.c_str());
-    EXPECT_TRUE(test::RunUnixTool(L"Z:\\usr\\bin\\python3", L"\"" RESULT_FILE_CHECKER "\" --report \"" +
-                                                               test::Utf8ToWide(test::UnixPath(report)) + L"\" \"" +
-                                                               test::Utf8ToWide(test::UnixPath(path)) + L"\""));
-    // Wine gives no handle that waits for a Linux program: the report appears when it is done.
-    for (int i = 0; i < 400 && GetFileAttributesW(report.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
-    std::vector<std::string> lines;
-    const std::string text = test::ReadBytes(report);
-    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 // The log's "Search result:" texts by the state names of the result file.
 const std::map<std::wstring, std::string> kStateOfSearchResult = {
     {L"Search result:An acceptable version was found.", "found"},
@@ -90,7 +73,6 @@ std::vector<std::wstring> ListFiles(const std::wstring& folder, const std::wstri
 class ResultFileTest : public e2e::EndToEndTest {
 protected:
     ResultFileTest() : EndToEndTest(kValueKey) {}
-    test::TempFolder scratch_;
 };
 
 }  // namespace
@@ -127,7 +109,7 @@ TEST_F(ResultFileTest, TheResultAgreesWithTheExitCodeAndTheLog) {
         const e2e::RunResult run = package.Run(120000, {L"E2E_RESULT_NAME=out\\result"});
         ASSERT_TRUE(run.finished) << c.name;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
-        const std::vector<std::string> checked = CheckResultFile(package.path(L"out\\result.json"), scratch_);
+        const std::vector<std::string> checked = e2e::CheckResultFile(package.path(L"out\\result.json"));
         ASSERT_FALSE(checked.empty()) << c.name << ": no report on " << test::ReadBytes(package.path(L"out\\result.json"));
         ASSERT_EQ(checked[0], "valid") << c.name << ": " << (checked.size() > 1 ? checked[1] : "");
         EXPECT_EQ(std::vector<std::string>(checked.begin() + 1, checked.end()), c.facts) << c.name;
@@ -192,7 +174,7 @@ TEST_F(ResultFileTest, AnUncaughtErrorWritesTheResultBeforeTheLogEnds) {
     const e2e::RunResult run = package.Run();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0x8000000Bu);
-    const std::vector<std::string> checked = CheckResultFile(package.path(L"result.json"), scratch_);
+    const std::vector<std::string> checked = e2e::CheckResultFile(package.path(L"result.json"));
     ASSERT_FALSE(checked.empty());
     ASSERT_EQ(checked[0], "valid") << (checked.size() > 1 ? checked[1] : "");
     EXPECT_EQ(checked[1], "exitCode " + std::to_string(static_cast<std::int32_t>(0x8000000Bu)));
