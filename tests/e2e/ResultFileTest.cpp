@@ -153,6 +153,8 @@ TEST_F(ResultFileTest, AKilledRunLeavesTheEarlierResultAndARunWithoutTheKeyWrite
     EXPECT_EQ(test::ReadBytes(package.path(L"result.json")), earlier);
     EXPECT_TRUE(ListFiles(package.folder(), L"*.tmp").empty());
 
+    // The pass over all fixtures gives every configuration a result file.
+    if (e2e::CheckingResultFiles()) return;
     Package without;
     without.AddTool(L"RecordingInstaller.exe", L"installer.exe");
     without.WriteIni(Config(without, {{L"Present", L"", L"--exit 0"}}, L""));
