@@ -7,6 +7,7 @@
 #include "platform/core/WString.h"
 #include "sys/FileHold.h"
 
+struct DownloadFact;
 class InstallSession;
 class ProgressSink;
 
@@ -91,6 +92,9 @@ private:
     // launched; keeps the hold when the file is accepted. transferred: written by this phase's
     // transfer, else found in place.
     bool IsAccepted(const DownloadItem& item, bool transferred);
+    // The checks themselves; each one made goes into fact when the run records one.
+    bool CheckHeldFile(const DownloadItem& item, bool transferred, DownloadFact* fact);
+    void RecordTransfer(const DownloadItem& item, std::uint64_t milliseconds);
 
     InstallSession& session_;
     WString downloadFolder_;

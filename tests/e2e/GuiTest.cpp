@@ -595,3 +595,32 @@ TEST_F(BasicUiWithoutDisplayTest, NothingIsInstalledAndTheFinalCheckDecides) {
         CleanUp();
     }
 }
+
+// During a download the line below the text shows the bytes, the speed and the time left, while
+// the text itself stays "Downloading <name>" (a 300-character name ends with an ellipsis on
+// its own line). Kept as a picture at each DPI.
+TEST_F(GuiTest, ScreenshotOfADownloadWithItsSpeedAndTimeLeft) {
+    test::TestServers servers;
+    ASSERT_TRUE(test::UseTestServers(servers));
+    std::wstring name = L"Runtime ";
+    while (name.size() < 300) name += L"With A Very Long Name ";
+    name.resize(300);
+    Package package;
+    package.WriteIni(Config(L"b", {{name, L"Url=" + servers.ScriptedUrl(L"/slow/4000000/gui-speed") +
+                                              L"\nFolder=gui-speed\n"}},
+                            package, L"DownloadFolder=" + package.path(L"dl") + L"\n"));
+    HANDLE process = package.Start();
+    EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 " + Quoted(L"Downloading " + name) + L" " + kWait), 0u);
+    Sleep(2000);  // a few windows of the speed's measure
+    EXPECT_EQ(Drive(L"text " + Quoted(kTitle) + L" 1036 " + Quoted(package.path(L"line.txt"))), 0u);
+    EXPECT_EQ(Drive(L"shot-window " + Quoted(kTitle) + L" " +
+                    Quoted(GuiArtefactsFolder() + L"/progress-speed-" + ScreenDpi() + L".png") + L" " + kWait),
+              0u);
+    const std::vector<std::string> line = Lines(package.path(L"line.txt"));
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_NE(line[0].find(" of 3.8 MB, "), std::string::npos) << line[0];
+    EXPECT_NE(line[0].find("KB/s, "), std::string::npos) << line[0];
+    EXPECT_NE(line[0].find(" left"), std::string::npos) << line[0];
+    EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
+    EXPECT_EQ(Finish(process), 0u);
+}
