@@ -47,6 +47,15 @@ void WriteDownload(JsonText& json, const DownloadFact& download) {
     for (int check = 0; check < download_check::Count; ++check)
         if (download.checks[check] != download_check::NotMade)
             json.MemberBool(kChecks[check], download.checks[check] == download_check::Passed);
+    if (download.signature != download_check::NotMade) {
+        const bool passed = download.signature == download_check::Passed;
+        json.Key("signature");
+        json.BeginObject();
+        json.MemberBool("passed", passed);
+        if (!passed) json.Member("reason", download.signatureDetail);
+        else if (!download.signatureDetail.empty()) json.Member("signer", download.signatureDetail);
+        json.EndObject();
+    }
     json.EndObject();
     json.MemberBool("accepted", download.accepted);
     json.Member("milliseconds", static_cast<std::int64_t>(download.milliseconds));
@@ -66,6 +75,7 @@ void WritePrerequisite(JsonText& json, const PrerequisiteFact& prereq, std::size
         json.BeginObject();
         json.Member("file", prereq.install.file);
         json.Member("returnCode", prereq.install.returnCode);
+        json.Member("meaning", MeaningName(prereq.install.meaning));
         json.Member("milliseconds", static_cast<std::int64_t>(prereq.install.milliseconds));
         json.EndObject();
     }
@@ -82,6 +92,8 @@ DownloadFact* RunRecorder::BeginDownload(std::size_t index, const WString& addre
     DownloadFact& fact = prereq->download;
     fact.present = true;
     for (std::uint8_t& check : fact.checks) check = download_check::NotMade;
+    fact.signature = download_check::NotMade;
+    fact.signatureDetail.clear();
     fact.result = 0;
     fact.bytes = 0;
     fact.accepted = false;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "config/PrerequisiteState.h"
+#include "config/ReturnCodes.h"
 #include "platform/core/WString.h"
 
 struct Prerequisite;
@@ -33,6 +34,10 @@ struct DownloadFact {
     std::uint32_t result = 0;  // 0, or the transfer's error code
     std::uint64_t bytes = 0;   // the size of the file checked
     std::uint8_t checks[download_check::Count] = {};
+    // The check of Signer and MinFileVersion: the reason of a failure, or on a pass the signer's
+    // subject (empty without Signer).
+    std::uint8_t signature = download_check::NotMade;
+    WString signatureDetail;
     bool accepted = false;
     std::uint64_t milliseconds = 0;
 };
@@ -41,6 +46,7 @@ struct InstallFact {
     bool present = false;
     WString file;
     std::uint32_t returnCode = 0;
+    ReturnCodeMeaning meaning = ReturnCodeMeaning::Failure;  // what the run made of the code
     std::uint64_t milliseconds = 0;
 };
 

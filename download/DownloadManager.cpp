@@ -149,7 +149,13 @@ bool DownloadManager::CheckHeldFile(const DownloadItem& item, bool transferred, 
     // The signature and every digest are read from the held file itself. Between the close of
     // the partial file and the hold, another program could have rewritten the file and put its
     // times back.
-    if (!PassesSignerChecks(prereq, hold, item.localPath)) return false;
+    SignerCheckOutcome signer;
+    const bool signedAsPinned = PassesSignerChecks(prereq, hold, item.localPath, &signer);
+    if (fact && (!prereq.Signer.empty() || !prereq.MinFileVersion.empty())) {
+        fact->signature = signedAsPinned ? download_check::Passed : download_check::Failed;
+        fact->signatureDetail = signedAsPinned ? signer.signer : signer.reason;
+    }
+    if (!signedAsPinned) return false;
     // A pinned signature vouches for the file wherever it came from, so it needs no digest.
     if (prereq.MD5.empty() && prereq.SHA256.empty() && prereq.Signer.empty()) {
         // A connection vouches for the bytes it carried, not for what lies in a folder that other

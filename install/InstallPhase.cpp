@@ -46,7 +46,7 @@ private:
 void RecordInstall(RunRecorder& recorder, const LaunchItem& item, std::uint64_t milliseconds) {
     PrerequisiteFact* prereq = recorder.At(static_cast<std::size_t>(item.prerequisiteIndex));
     if (!prereq) return;
-    prereq->install = InstallFact{true, item.setupPath, item.returnCode, milliseconds};
+    prereq->install = InstallFact{true, item.setupPath, item.returnCode, item.outcome, milliseconds};
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 Usage: check-result-file.py [--report OUT] FILE...  Prints one line per fault and exits with 1
 when there is one. With --report (for tests that cannot read a program's output), OUT gets
 "valid" or "invalid", then the faults, or for a valid file one line of facts per prerequisite
-("prerequisite <name>|<first state>|<action>|<return code or ->|<final state or ->") after the
-lines "exitCode <n>" and "decidedBy <how>". Understands the part of JSON Schema that the schema uses (type, const, enum, required,
+("prerequisite <name>|<first state>|<action>|<return code or ->|<final state or ->", then
+"meaning <name> <meaning>" when its installer ran and "signature <name> passed <signer>" or
+"signature <name> failed <reason>" when its file's signature was checked) after the lines
+"exitCode <n>" and "decidedBy <how>". Understands the part of JSON Schema that the schema uses (type, const, enum, required,
 properties, additionalProperties, items, minimum, pattern, $ref to #/$defs), with the standard
 library only.
 """
@@ -62,6 +64,12 @@ def facts(document):
         lines.append("prerequisite " + "|".join([
             prereq["name"], prereq["evaluation"]["state"], prereq["action"],
             str(install["returnCode"]) if install else "-", prereq.get("finalState", "-")]))
+        if install:
+            lines.append(f"meaning {prereq['name']} {install['meaning']}")
+        signature = prereq.get("download", {}).get("checks", {}).get("signature")
+        if signature:
+            detail = signature.get("signer", "") if signature["passed"] else signature.get("reason", "")
+            lines.append(f"signature {prereq['name']} {'passed' if signature['passed'] else 'failed'} {detail}")
     return lines
 
 

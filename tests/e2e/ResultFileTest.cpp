@@ -2,10 +2,12 @@
 // with the log, written whole or not at all, and not written without ResultFile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
+#include "support/SigningFixtures.h"
 
 using e2e::Package;
 
@@ -14,11 +16,12 @@ namespace {
 const std::wstring kValueKey = L"Software\\VandrelTests\\Result";
 
 // A package prerequisite whose search reads HKCU\<kValueKey>\<name> and whose installer gets
-// its arguments.
+// its arguments; extra lines go into its section.
 struct App {
     std::wstring name;
     std::wstring options;
     std::wstring installerArguments;
+    std::wstring extra;
 };
 
 std::wstring Config(const Package& package, const std::vector<App>& apps, const std::wstring& chainer) {
@@ -26,7 +29,8 @@ std::wstring Config(const Package& package, const std::vector<App>& apps, const 
     for (size_t i = 0; i < apps.size(); ++i) text += L"App" + std::to_wstring(i + 1) + L"=" + apps[i].name + L"\n";
     for (size_t i = 0; i < apps.size(); ++i)
         text += L"[App" + std::to_wstring(i + 1) + L"]\nSetupFile=installer.exe\nNoUiCommandLine=" +
-                apps[i].installerArguments + L"\nOptions=" + apps[i].options + L"\nSearchType1=2\nSearchString1=HKCU\\" +
+                apps[i].installerArguments + L"\nOptions=" + apps[i].options + L"\n" + apps[i].extra +
+                L"SearchType1=2\nSearchString1=HKCU\\" +
                 kValueKey + L"\\" + apps[i].name + L"\nVerMin1=1.0\n";
     return text + L"[PREREQ_CHAINER]\nLogFile=run.log\n" + chainer;
 }
@@ -89,15 +93,22 @@ TEST_F(ResultFileTest, TheResultAgreesWithTheExitCodeAndTheLog) {
     };
     const Case cases[] = {
         {"one found, one installed",
-         {{L"Present", L"", L"--exit 0"}, {L"Missing", L"m", SetsOwnValue(L"Missing")}},
+         {{L"Present", L"", L"--exit 0", L""}, {L"Missing", L"m", SetsOwnValue(L"Missing"), L""}},
          0,
          {"exitCode 0", "decidedBy final-check", "prerequisite Present|found|not-selected|-|found",
-          "prerequisite Missing|from-package|from-package|0|found"}},
+          "prerequisite Missing|from-package|from-package|0|found", "meaning Missing success"}},
         {"a mandatory installer fails",
-         {{L"Failing", L"m", L"--exit 1603"}},
+         {{L"Failing", L"m", L"--exit 1603", L""}},
          1,
-         {"exitCode 1", "decidedBy final-check", "prerequisite Failing|from-package|from-package|1603|from-package"}},
-        {"nothing to install", {{L"Present", L"", L"--exit 0"}}, 0,
+         {"exitCode 1", "decidedBy final-check", "prerequisite Failing|from-package|from-package|1603|from-package",
+          "meaning Failing failure"}},
+        // Without its ReturnCodes, 3010 would mean a failure.
+        {"a return code the configuration calls success",
+         {{L"Custom", L"m", SetsOwnValue(L"Custom") + L" --exit 3010", L"ReturnCodes=3010=success\n"}},
+         0,
+         {"exitCode 0", "decidedBy final-check", "prerequisite Custom|from-package|from-package|3010|found",
+          "meaning Custom success"}},
+        {"nothing to install", {{L"Present", L"", L"--exit 0", L""}}, 0,
          {"exitCode 0", "decidedBy nothing-to-install", "prerequisite Present|found|not-selected|-|-"}},
     };
     for (const Case& c : cases) {
@@ -116,15 +127,18 @@ TEST_F(ResultFileTest, TheResultAgreesWithTheExitCodeAndTheLog) {
 
         const std::vector<std::wstring> log = e2e::ReadLogLines(package.path(L"run.log"));
         EXPECT_TRUE(e2e::ContainsInOrder(log, {L"Result file:" + package.path(L"out\\result.json")})) << c.name;
-        const LogFacts fromLog = FactsOfLog(log, c.facts.size() - 2);
+        std::vector<std::string> prerequisiteFacts;
+        for (const std::string& fact : c.facts)
+            if (fact.rfind("prerequisite ", 0) == 0) prerequisiteFacts.push_back(fact);
+        const LogFacts fromLog = FactsOfLog(log, prerequisiteFacts.size());
         for (size_t i = 0; i < fromLog.firstStates.size(); ++i) {
-            const std::string& fact = c.facts[2 + i];
+            const std::string& fact = prerequisiteFacts[i];
             EXPECT_NE(fact.find("|" + fromLog.firstStates[i] + "|"), std::string::npos) << c.name << ": " << fact;
         }
-        EXPECT_EQ(fromLog.firstStates.size(), c.facts.size() - 2) << c.name;
+        EXPECT_EQ(fromLog.firstStates.size(), prerequisiteFacts.size()) << c.name;
         std::vector<std::string> installed;
-        for (size_t i = 2; i < c.facts.size(); ++i) {
-            const std::string code = c.facts[i].substr(0, c.facts[i].rfind('|'));
+        for (const std::string& fact : prerequisiteFacts) {
+            const std::string code = fact.substr(0, fact.rfind('|'));
             const std::string returned = code.substr(code.rfind('|') + 1);
             if (returned != "-") installed.push_back(returned);
         }
@@ -139,7 +153,7 @@ TEST_F(ResultFileTest, AKilledRunLeavesTheEarlierResultAndARunWithoutTheKeyWrite
     Package package;
     package.AddTool(L"RecordingInstaller.exe", L"installer.exe");
     const std::wstring event = L"VandrelResultFileTest" + std::to_wstring(GetCurrentProcessId());
-    package.WriteIni(Config(package, {{L"Slow", L"", L"--wait-event " + event}}, L"ResultFile=result.json\n"));
+    package.WriteIni(Config(package, {{L"Slow", L"", L"--wait-event " + event, L""}}, L"ResultFile=result.json\n"));
     const std::string earlier = "{\"earlier\":true}\n";
     test::WriteBytes(package.path(L"result.json"), earlier);
     HANDLE chainer = package.Start();
@@ -157,7 +171,7 @@ TEST_F(ResultFileTest, AKilledRunLeavesTheEarlierResultAndARunWithoutTheKeyWrite
     if (e2e::CheckingResultFiles()) return;
     Package without;
     without.AddTool(L"RecordingInstaller.exe", L"installer.exe");
-    without.WriteIni(Config(without, {{L"Present", L"", L"--exit 0"}}, L""));
+    without.WriteIni(Config(without, {{L"Present", L"", L"--exit 0", L""}}, L""));
     test::SetRegString(HKEY_CURRENT_USER, kValueKey, L"Present", L"2.0");
     ASSERT_TRUE(without.Run().finished);
     EXPECT_TRUE(ListFiles(without.folder(), L"*.json*").empty());
@@ -184,4 +198,39 @@ TEST_F(ResultFileTest, AnUncaughtErrorWritesTheResultBeforeTheLogEnds) {
     EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
                                      {L"*** Stack Trace (x86) ***", L"Result file:" + package.path(L"result.json"),
                                       L"=====================End of Log====================="}));
+}
+
+// The check of a pinned signature on a file used in place: a pass names the signer, a failure
+// gives the reason the log gives.
+TEST_F(ResultFileTest, TheSignatureCheckOfADownloadIsRecorded) {
+    ASSERT_FALSE(test::FixturePin(L"ca.key").empty()) << "the signing fixtures were not built";
+    const struct {
+        const wchar_t* file;
+        DWORD exitCode;
+        std::string fact;
+    } cases[] = {
+        {L"signed-a.exe", 0, "signature Runtime passed Test Publisher A"},
+        {L"unsigned.exe", 1, "signature Runtime failed the file has no signature"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::WideToUtf8(c.file));
+        CleanUp();
+        Package package;
+        ASSERT_TRUE(CopyFileW(test::SignedFixture(c.file).c_str(), package.path(L"runtime.exe").c_str(), FALSE));
+        std::wstring url = L"file:///" + package.path(L"runtime.exe");
+        for (wchar_t& ch : url)
+            if (ch == L'\\') ch = L'/';
+        package.WriteIni(L"[GeneralOptions]\nOptions=q\n[PREREQUISITES]\nApp1=Runtime\n[App1]\nUrl=" + url +
+                         L"\nSigner=" + test::FixturePin(L"ca.key") + L"\nOptions=m\nNoUiCommandLine=" +
+                         SetsOwnValue(L"Runtime") + L"\nSearchType1=2\nSearchString1=HKCU\\" + kValueKey +
+                         L"\\Runtime\nVerMin1=1.0\n[PREREQ_CHAINER]\nLogFile=run.log\nResultFile=result.json\n");
+        const e2e::RunResult run = package.Run();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        const std::vector<std::string> checked = e2e::CheckResultFile(package.path(L"result.json"));
+        ASSERT_FALSE(checked.empty());
+        ASSERT_EQ(checked[0], "valid") << (checked.size() > 1 ? checked[1] : "");
+        EXPECT_NE(std::find(checked.begin(), checked.end(), c.fact), checked.end())
+            << test::ReadBytes(package.path(L"result.json"));
+    }
 }

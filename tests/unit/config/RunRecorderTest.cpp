@@ -54,7 +54,7 @@ TEST(JsonText, MembersAndElementsAreSeparatedAcrossNesting) {
 
 TEST(RunResultJson, ReportsSearchesDownloadsAndInstallsOfEachPrerequisite) {
     Prerequisite prereq;
-    prereq.State = 2;
+    prereq.State = PrerequisiteState::Download;
     PrereqSearch registry;
     registry.SearchType = 2;
     registry.SearchString = L"HKLM\\Software\\X\\Version";
@@ -76,15 +76,17 @@ TEST(RunResultJson, ReportsSearchesDownloadsAndInstallsOfEachPrerequisite) {
     run.SetCount(2);
     run.prerequisites[0].name = L"Runtime \"x\"";
     run.prerequisites[0].evaluation = EvaluationJson(prereq);
-    run.prerequisites[0].action = 2;
+    run.prerequisites[0].action = PrerequisiteState::Download;
     DownloadFact* download = run.BeginDownload(0, L"https://user:***@host/x.exe", L"C:\\dl\\x.exe", true);
     ASSERT_NE(download, nullptr);
     download->bytes = 1234;
     download->checks[download_check::Size] = download_check::Passed;
     download->checks[download_check::Md5] = download_check::Failed;
-    run.prerequisites[0].install = InstallFact{true, L"C:\\dl\\x.exe", 3010, 5};
+    download->signature = download_check::Failed;
+    download->signatureDetail = L"the file has no signature";
+    run.prerequisites[0].install = InstallFact{true, L"C:\\dl\\x.exe", 3010, ReturnCodeMeaning::Reboot, 5};
     run.prerequisites[0].finalChecked = true;
-    run.prerequisites[0].finalState = 0;
+    run.prerequisites[0].finalState = PrerequisiteState::Found;
     EXPECT_EQ(run.BeginDownload(2, L"", L"", true), nullptr);
 
     const WString json = RunResultJson(run);
@@ -96,8 +98,12 @@ TEST(RunResultJson, ReportsSearchesDownloadsAndInstallsOfEachPrerequisite) {
         L"\"met\":false}]}";
     EXPECT_NE(json.find(expectedEvaluation), WString::npos) << json;
     EXPECT_NE(json.find(L"\"name\":\"Runtime \\\"x\\\"\""), WString::npos);
-    EXPECT_NE(json.find(L"\"checks\":{\"size\":true,\"md5\":false}"), WString::npos) << json;
-    EXPECT_NE(json.find(L"\"install\":{\"file\":\"C:\\\\dl\\\\x.exe\",\"returnCode\":3010,\"milliseconds\":5}"),
+    EXPECT_NE(json.find(L"\"checks\":{\"size\":true,\"md5\":false,"
+                        L"\"signature\":{\"passed\":false,\"reason\":\"the file has no signature\"}}"),
+              WString::npos)
+        << json;
+    EXPECT_NE(json.find(L"\"install\":{\"file\":\"C:\\\\dl\\\\x.exe\",\"returnCode\":3010,\"meaning\":\"reboot\","
+                        L"\"milliseconds\":5}"),
               WString::npos);
     EXPECT_NE(json.find(L"\"finalState\":\"found\""), WString::npos);
     EXPECT_NE(json.find(L"\"exitCode\":-1,\"decidedBy\":\"restart\",\"reboot\":{\"required\":true"), WString::npos);
