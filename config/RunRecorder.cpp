@@ -41,6 +41,10 @@ void WriteDownload(JsonText& json, const DownloadFact& download) {
     json.MemberBool("transferred", download.transferred);
     json.Member("result", download.result);
     json.Member("bytes", static_cast<std::int64_t>(download.bytes));
+    if (download.transferred) {
+        if (download.resumedAt != 0) json.Member("resumedAt", static_cast<std::int64_t>(download.resumedAt));
+        json.Member("fetched", static_cast<std::int64_t>(download.fetched));
+    }
     static const char* const kChecks[] = {"size", "md5", "sha256", "transferDigest"};
     json.Key("checks");
     json.BeginObject();
@@ -96,6 +100,8 @@ DownloadFact* RunRecorder::BeginDownload(std::size_t index, const WString& addre
     fact.signatureDetail.clear();
     fact.result = 0;
     fact.bytes = 0;
+    fact.resumedAt = 0;
+    fact.fetched = 0;
     fact.accepted = false;
     fact.milliseconds = 0;
     fact.address = address;

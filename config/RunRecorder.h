@@ -33,6 +33,8 @@ struct DownloadFact {
     bool transferred = false;  // false: a file already present was checked
     std::uint32_t result = 0;  // 0, or the transfer's error code
     std::uint64_t bytes = 0;   // the size of the file checked
+    std::uint64_t resumedAt = 0;  // where a transfer continued a partial file; 0: from the start
+    std::uint64_t fetched = 0;    // the bytes the transfer wrote
     std::uint8_t checks[download_check::Count] = {};
     // The check of Signer and MinFileVersion: the reason of a failure, or on a pass the signer's
     // subject (empty without Signer).

@@ -115,6 +115,8 @@ void DownloadManager::RecordTransfer(const DownloadItem& item, std::uint64_t mil
     if (DownloadFact* fact = session_.recorder->BeginDownload(static_cast<std::size_t>(item.prerequisiteIndex),
                                                               UrlForDisplay(item.url), item.localPath, true)) {
         fact->result = lastResult_;
+        fact->resumedAt = item.resumedAt;
+        fact->fetched = item.fetched;
         fact->milliseconds = milliseconds;
     }
 }
@@ -241,6 +243,8 @@ DownloadOutcome DownloadManager::Download(std::size_t index) {
     lastResult_ = engine.DownloadUrl(item.url, item.localPath);
     item.isResource = engine.ReceivedResource();
     item.streamed = engine.streamedDigests();
+    item.resumedAt = engine.resumedAt();
+    item.fetched = engine.bytesFetched();
     if (lastResult_ != 0) return DownloadOutcome::Failed;
     item.status = DownloadStatus::Transferred;
     return DownloadOutcome::Transferred;

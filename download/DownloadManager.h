@@ -34,6 +34,8 @@ struct DownloadItem {
     WString folder;                 // the prerequisite's Folder
     bool isResource = false;        // the transfer brought the resource, not a page of another status
     StreamedDigests streamed;       // of the bytes the transfer wrote
+    std::uint64_t resumedAt = 0;    // where the transfer continued a partial file; 0: from the start
+    std::uint64_t fetched = 0;      // the bytes the transfer wrote
 };
 
 // Results of the download phase.

@@ -5,6 +5,7 @@ Usage: check-result-file.py [--report OUT] FILE...  Prints one line per fault an
 when there is one. With --report (for tests that cannot read a program's output), OUT gets
 "valid" or "invalid", then the faults, or for a valid file one line of facts per prerequisite
 ("prerequisite <name>|<first state>|<action>|<return code or ->|<final state or ->", then
+"download <name> bytes <n> resumedAt <n or 0> fetched <n>" after a transfer,
 "meaning <name> <meaning>" when its installer ran and "signature <name> passed <signer>" or
 "signature <name> failed <reason>" when its file's signature was checked) after the lines
 "exitCode <n>" and "decidedBy <how>". Understands the part of JSON Schema that the schema uses (type, const, enum, required,
@@ -64,6 +65,10 @@ def facts(document):
         lines.append("prerequisite " + "|".join([
             prereq["name"], prereq["evaluation"]["state"], prereq["action"],
             str(install["returnCode"]) if install else "-", prereq.get("finalState", "-")]))
+        download = prereq.get("download")
+        if download and download["transferred"]:
+            lines.append(f"download {prereq['name']} bytes {download['bytes']} resumedAt {download.get('resumedAt', 0)} "
+                         f"fetched {download['fetched']}")
         if install:
             lines.append(f"meaning {prereq['name']} {install['meaning']}")
         signature = prereq.get("download", {}).get("checks", {}).get("signature")

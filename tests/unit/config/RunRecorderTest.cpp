@@ -80,6 +80,8 @@ TEST(RunResultJson, ReportsSearchesDownloadsAndInstallsOfEachPrerequisite) {
     DownloadFact* download = run.BeginDownload(0, L"https://user:***@host/x.exe", L"C:\\dl\\x.exe", true);
     ASSERT_NE(download, nullptr);
     download->bytes = 1234;
+    download->resumedAt = 1000;
+    download->fetched = 234;
     download->checks[download_check::Size] = download_check::Passed;
     download->checks[download_check::Md5] = download_check::Failed;
     download->signature = download_check::Failed;
@@ -98,6 +100,7 @@ TEST(RunResultJson, ReportsSearchesDownloadsAndInstallsOfEachPrerequisite) {
         L"\"met\":false}]}";
     EXPECT_NE(json.find(expectedEvaluation), WString::npos) << json;
     EXPECT_NE(json.find(L"\"name\":\"Runtime \\\"x\\\"\""), WString::npos);
+    EXPECT_NE(json.find(L"\"bytes\":1234,\"resumedAt\":1000,\"fetched\":234,"), WString::npos) << json;
     EXPECT_NE(json.find(L"\"checks\":{\"size\":true,\"md5\":false,"
                         L"\"signature\":{\"passed\":false,\"reason\":\"the file has no signature\"}}"),
               WString::npos)
