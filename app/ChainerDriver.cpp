@@ -81,6 +81,8 @@ int InstallWithProgressDialog(InstallSession& session, StatusWindow& statusWindo
         session.RunFinalReevaluation();
         return session.FinalCheck() ? 0 : 1;
     }
+    // The worker's own final check ended the dialog: passed, it decided as in a silent run.
+    if (answer == ProgressDialogResult::CheckPassed) return 0;
     const bool checkFailed = answer == ProgressDialogResult::CheckFailed;
     decidedBy = checkFailed ? L"dialog" : L"cancel";
     return checkFailed ? 1 : 0;

@@ -173,22 +173,29 @@ protected:
 }  // namespace
 
 // Each installer sees the dialog naming it; the final check decides between 1 and 7, which
-// the driver turns into 0 and 1.
+// the driver turns into 0 and 1, and the result file says how.
 TEST_F(GuiTest, TheProgressDialogShowsEachInstallationAndEndsWithTheFinalCheck) {
     const struct {
         const char* name;
         bool secondBecomesFound;
         DWORD exitCode;
-    } cases[] = {{"both found afterwards", true, 0}, {"the second still missing", false, 1}};
+        const char* decidedBy;
+    } cases[] = {{"both found afterwards", true, 0, "decidedBy final-check"},
+                 {"the second still missing", false, 1, "decidedBy dialog"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CleanUp();
         Package package;
         package.WriteIni(Config(L"b", {Noting(package, L"First", L"m", true),
-                                       Noting(package, L"Second", L"m", c.secondBecomesFound)}, package));
+                                       Noting(package, L"Second", L"m", c.secondBecomesFound)}, package) +
+                         L"ResultFile=result.json\n");
         e2e::RunResult run = package.Run();
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, c.exitCode);
+        const std::vector<std::string> checked = e2e::CheckResultFile(package.path(L"result.json"));
+        ASSERT_GE(checked.size(), 3u);
+        EXPECT_EQ(checked[0], "valid") << checked[1];
+        EXPECT_EQ(checked[2], c.decidedBy);
         EXPECT_EQ(Lines(package.path(L"notes.txt")), (std::vector<std::string>{"Installing First", "Installing Second"}));
         EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey));
         EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
