@@ -98,7 +98,7 @@ int ChainerApp::Run() {
 
     WIN32_FIND_DATAW found;
     FindHandle find(::FindFirstFileW(ToExtendedPath(iniPath_).c_str(), &found));
-    if (!find) return Finish(0);
+    if (!find) return Finish(0, nullptr);
     find.reset();
 
     IniDocument document;
@@ -116,6 +116,8 @@ int ChainerApp::Run() {
         LoggingEnabled = true;
         Logger::SetLogFile(chainerOptions.options.LogFile);
     }
+    if (!chainerOptions.options.ResultFile.empty())
+        resultFile_ = std::make_unique<RunResultFile>(chainerOptions.options.ResultFile, moduleFolder_, modulePath_, config);
 
     silentMode_ = config.IsSilent();
     InteractiveMode = !silentMode_;
@@ -142,9 +144,14 @@ int ChainerApp::Run() {
         case InstallerWait::Closed:
             // As a Cancel in the progress dialog: the person stopped the setup, nothing failed.
             if (LoggingEnabled) Logger::WriteLine(L"Waiting for another installation was canceled.");
-            return Finish(0);
-        case InstallerWait::Failed: return Finish(1);
+            return Finish(0, L"installer-wait-closed");
+        case InstallerWait::Failed: return Finish(1, L"installer-wait-failed");
     }
 
-    return Finish(RunChainerDriver(config, extractor_, statusWindow_));
+    return Finish(RunChainerDriver(config, extractor_, statusWindow_, resultFile_.get()), nullptr);
+}
+
+int ChainerApp::Finish(int code, const wchar_t* decidedBy) {
+    if (resultFile_) resultFile_->Write(code, decidedBy);
+    return exitCode_ = code;
 }

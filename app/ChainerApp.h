@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
+
 #include "app/CleanupSettings.h"
+#include "app/RunResultFile.h"
 #include "package/PackageExtractor.h"
 #include "platform/core/WString.h"
 #include "ui/StatusWindow.h"
@@ -22,12 +25,14 @@ public:
     int exitCode() const { return exitCode_; }
 
 private:
-    int Finish(int code) { return exitCode_ = code; }
+    // decidedBy: how the code came about, for the result file (null: as the driver recorded it).
+    int Finish(int code, const wchar_t* decidedBy);
 
     int exitCode_ = 0;
     bool silentMode_ = false;
     PackageExtractor extractor_;
     CleanupSettings cleanup_;
+    std::unique_ptr<RunResultFile> resultFile_;  // only when ResultFile is configured
     // Closed at teardown before the extractor goes.
     StatusWindow statusWindow_;
     WString productTitle_;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/InstallSession.h"
+#include "app/RunResultFile.h"
 #include "config/ChainerConfig.h"
 #include "install/InterbootContext.h"
 #include "platform/core/UniqueHandle.h"
@@ -47,19 +48,20 @@ const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
 
 // The installation in silent mode: every phase on this thread without a sink, then, unless a
 // restart is pending, the final re-evaluation and check. 0, or 1 when the check fails.
-int InstallSilently(InstallSession& session) {
+int InstallSilently(InstallSession& session, const wchar_t*& decidedBy) {
     if (LoggingEnabled) Logger::WriteLine(L"Starting installing prerequisites in silent mode.");
     session.RunDownloadPhase(nullptr);
     session.RunOpenSitesPhase(nullptr);
     session.RunInstallPhase(nullptr);
     if (session.RebootRequired()) return 0;
+    decidedBy = L"final-check";
     session.RunFinalReevaluation();
     return session.FinalCheck() ? 0 : 1;
 }
 
 // The installation behind the progress dialog, whose worker runs the phases: 0, or 1 when the
 // final check failed. A cancel while the work runs counts as 0.
-int InstallWithProgressDialog(InstallSession& session, StatusWindow& statusWindow) {
+int InstallWithProgressDialog(InstallSession& session, StatusWindow& statusWindow, const wchar_t*& decidedBy) {
     if (LoggingEnabled) Logger::WriteLine(L"Starting installing prerequisites in basic UI mode.");
     ProgressDialog dialog(session, statusWindow.Title());
     const ProgressDialogResult answer = dialog.Run();
@@ -67,34 +69,54 @@ int InstallWithProgressDialog(InstallSession& session, StatusWindow& statusWindo
     dialog.ReleaseTaskbar();
     // Without a window (no desktop to show it on) nothing was installed: the final check
     // tells whether that leaves a mandatory prerequisite missing, rather than claiming success.
+    decidedBy = L"final-check";
     if (answer == ProgressDialogResult::NotShown) return session.FinalCheck() ? 0 : 1;
     // Closed after the phases stopped at a failure: what is missing decides, as in a silent
     // run; a pending restart skips the check there too. A cancel of running work counts as 0.
     if (dialog.closedAfterTheWorkStopped()) {
-        if (session.RebootRequired()) return 0;
+        if (session.RebootRequired()) {
+            decidedBy = L"restart";
+            return 0;
+        }
         session.RunFinalReevaluation();
         return session.FinalCheck() ? 0 : 1;
     }
-    return answer == ProgressDialogResult::CheckFailed ? 1 : 0;
+    // The worker's own final check ended the dialog: passed, it decided as in a silent run.
+    if (answer == ProgressDialogResult::CheckPassed) return 0;
+    const bool checkFailed = answer == ProgressDialogResult::CheckFailed;
+    decidedBy = checkFailed ? L"dialog" : L"cancel";
+    return checkFailed ? 1 : 0;
 }
 
 }  // namespace
 
-int RunChainerDriver(ChainerConfig& config, PackageExtractor& extractor, StatusWindow& statusWindow) {
+int RunChainerDriver(ChainerConfig& config, PackageExtractor& extractor, StatusWindow& statusWindow,
+                     RunResultFile* resultFile) {
     InterbootContext interboot;
     interboot.ClaimEarlierResults(config);
     int result = 0;
+    const wchar_t* decidedBy = L"no-prerequisites";
     if (!config.Prerequisites.empty()) {
         EvaluatePrerequisites(config, statusWindow);
+        if (resultFile) resultFile->FirstEvaluation(config);
+        decidedBy = L"nothing-to-install";
         if (!AnythingToInstall(config)) {
             if (LoggingEnabled) Logger::WriteLine(L"No prerequisite must be installed.");
         } else {
             statusWindow.Close();
             InstallSession session(config, extractor, interboot);
+            if (resultFile) {
+                session.recorder = &resultFile->recorder();
+                resultFile->Actions(session);
+            }
+            decidedBy = L"restart";
             if (config.IsSilent())
-                result = InstallSilently(session);
+                result = InstallSilently(session, decidedBy);
             else if (config.IsBasicUi())
-                result = InstallWithProgressDialog(session, statusWindow);
+                result = InstallWithProgressDialog(session, statusWindow, decidedBy);
+            else
+                decidedBy = L"evaluate-only";
+            if (resultFile) resultFile->Reboot(session.RebootRequired(), session.RebootRefused(), session.rebootInProgress);
             if (LoggingEnabled) {
                 Logger::WriteLine(WString(L"After running prerequisites we have:") + L"  Reboot was required=" +
                                   TrueFalse(session.RebootRequired()));
@@ -107,10 +129,12 @@ int RunChainerDriver(ChainerConfig& config, PackageExtractor& extractor, StatusW
             // The results recorded so far must survive the restart.
             if ((session.RebootRequired() && !session.RebootRefused()) || session.rebootInProgress) {
                 result = -1;
+                decidedBy = L"restart";
                 interboot.SetDeleteAtEnd(false);
             }
         }
     }
     if (interboot.deleteAtEnd()) interboot.RemoveOwnResults();
+    if (resultFile) resultFile->recorder().decidedBy = decidedBy;
     return result;
 }

@@ -2,6 +2,7 @@
 
 class ChainerConfig;
 class PackageExtractor;
+class RunResultFile;
 class StatusWindow;
 
 // Decides the run's outcome: evaluates the prerequisites, installs what is missing and
@@ -9,4 +10,6 @@ class StatusWindow;
 // interboot values it recorded (or inherited from its run before the restart), never those of
 // other runs.
 // The status window shows the search outside silent mode and is closed before the installation.
-int RunChainerDriver(ChainerConfig& config, PackageExtractor& extractor, StatusWindow& statusWindow);
+// resultFile, when the run writes one, is told what the run found and did (it is not written here).
+int RunChainerDriver(ChainerConfig& config, PackageExtractor& extractor, StatusWindow& statusWindow,
+                     RunResultFile* resultFile = nullptr);

@@ -1,6 +1,7 @@
 #include "app/InstallSession.h"
 
 #include "config/ChainerConfig.h"
+#include "config/RunRecorder.h"
 #include "download/IsAlreadyDownloaded.h"
 #include "download/DownloadManager.h"
 #include "download/OpenSitesPhase.h"
@@ -65,7 +66,14 @@ bool InstallSession::IsPrerequisiteFound(std::size_t index) {
 }
 
 void InstallSession::RunFinalReevaluation() {
-    if (!layout_) FinalReevaluation(config_, *this);
+    if (layout_) return;
+    FinalReevaluation(config_, *this);
+    if (!recorder) return;
+    for (std::size_t index = 0; index < config_.Prerequisites.size(); ++index)
+        if (PrerequisiteFact* fact = recorder->At(index)) {
+            fact->finalChecked = true;
+            fact->finalState = config_.Prerequisites[index].State;
+        }
 }
 
 bool InstallSession::FinalCheck() const {

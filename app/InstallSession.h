@@ -12,6 +12,7 @@ class InterbootContext;
 class PackageExtractor;
 class PrerequisiteLauncher;
 class ProgressSink;
+class RunRecorder;
 
 // One run of the work after the evaluation found something to install: which action each
 // prerequisite needs, the phases, and the final check that decides the exit code.
@@ -58,6 +59,8 @@ public:
     // Set by the progress dialog's thread when Windows ends the session while it is shown;
     // read by the install phase on the worker thread.
     std::atomic<bool> rebootInProgress{false};
+    // Set when the run writes a result file: the phases report what they did to it.
+    RunRecorder* recorder = nullptr;
 
 private:
     ChainerConfig& config_;

@@ -55,7 +55,7 @@ const std::vector<WString> kGeneralKeys = {
     L"PackJars",       L"AllPlatforms",  L"Is64PlatformTransf", L"Langs",          L"PackageCode",
     L"ProductCode",    L"DefaultProdCode", L"UpgradeCode",      L"ExtUIStub",      L"SaveExtUIStub",
     L"MsiCertData",    L"FileExtractFirst", L"AppxVersion",     L"AppxPkId",       L"UwpAppxURL"};
-const std::vector<WString> kChainerKeys = {L"CleanupFiles", L"CleanupFolders", L"LogFile", L"CleanupScript"};
+const std::vector<WString> kChainerKeys = {L"CleanupFiles", L"CleanupFolders", L"LogFile", L"CleanupScript", L"ResultFile"};
 const std::vector<WString> kPrerequisiteKeys = {
     L"VerMin",   L"VerMax",      L"WinNTVersions",      L"WinNT64Versions", L"SetupFile",       L"OpenSite",
     L"Url",      L"ExactSize",   L"MD5",                L"Operator",        L"CommandLine",     L"BasicUiCommandLine",

@@ -17,6 +17,7 @@ set(CHAINER_DECISION_SOURCES
   config/Prerequisite.cpp
   config/ResolveWorkingFolder.cpp
   config/ReturnCodes.cpp
+  config/RunRecorder.cpp
   config/TrimWhitespace.cpp
   config/VersionNumber.cpp
   download/CertificateDer.cpp
@@ -32,13 +33,15 @@ set(CHAINER_DECISION_SOURCES
   install/QuietCommandLine.cpp
   platform/core/DecimalText.cpp
   platform/core/FormatText.cpp
+  platform/core/JsonText.cpp
   prereq/CompareWithReference.cpp
   prereq/FileSearchCandidates.cpp
   prereq/OsConditionRules.cpp
   prereq/OsNames.cpp
   prereq/SelectionPropagation.cpp
   prereq/VersionRange.cpp
-  sys/Path.cpp)
+  sys/Path.cpp
+  ui/TransferRate.cpp)
 list(TRANSFORM CHAINER_DECISION_SOURCES PREPEND ${CHAINER_ROOT}/)
 
 # The library chainer_decisions of this build, compiled with the build's own options.

@@ -11,5 +11,6 @@ LoadedChainerOptions LoadChainerOptions(const IniDocument& document) {
     ReadText(*section, L"CleanupFolders", loaded.options.CleanupFolders);
     ReadText(*section, L"LogFile", loaded.options.LogFile);
     ReadText(*section, L"CleanupScript", loaded.options.CleanupScript);
+    ReadText(*section, L"ResultFile", loaded.options.ResultFile);
     return loaded;
 }

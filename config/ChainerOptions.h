@@ -7,6 +7,7 @@ struct ChainerOptions {
     WString CleanupFolders;
     WString LogFile;  // non-empty switches logging on
     WString CleanupScript;
+    WString ResultFile;  // non-empty: the run writes its result there (expanded, unlike the others)
 };
 
 struct LoadedChainerOptions {

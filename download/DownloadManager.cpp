@@ -5,6 +5,7 @@
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
 #include "config/PrerequisiteState.h"
+#include "config/RunRecorder.h"
 #include "download/ContentDigest.h"
 #include "download/DigestMatches.h"
 #include "download/DownloadCodes.h"
@@ -89,8 +90,10 @@ std::int32_t DownloadManager::RunDownloadPhase(ProgressSink* sink) {
             sink_->SetStatusText(FormatWithString(statusFormat, prereq.Name), StatusTextKind::Step, 0);
         }
         if (LoggingEnabled) Logger::WriteLine(L"Starting download of:" + prereq.Name);
+        const ULONGLONG started = ::GetTickCount64();
         Download(n);
         const DownloadItem& item = items_[n];
+        if (session_.recorder) RecordTransfer(item, ::GetTickCount64() - started);
         if (item.status != DownloadStatus::Transferred) {
             if (LoggingEnabled) Logger::WriteLine(L"Download failed. Error:" + SystemMessageText(lastResult_));
             if (layout_) {
@@ -130,20 +133,53 @@ void DownloadManager::LogLayoutFile(bool verified, const WString& path) const {
     Logger::WriteLine((verified ? L"Layout file verified:" : L"Layout file missing or not verified:") + path);
 }
 
+void DownloadManager::RecordTransfer(const DownloadItem& item, std::uint64_t milliseconds) {
+    if (DownloadFact* fact = session_.recorder->BeginDownload(static_cast<std::size_t>(item.prerequisiteIndex),
+                                                              UrlForDisplay(item.url), item.localPath, true)) {
+        fact->result = lastResult_;
+        fact->resumedAt = item.resumedAt;
+        fact->fetched = item.fetched;
+        fact->milliseconds = milliseconds;
+    }
+}
+
 bool DownloadManager::IsAccepted(const DownloadItem& item, bool transferred) {
     const std::size_t index = static_cast<std::size_t>(item.prerequisiteIndex);
+    DownloadFact* fact = nullptr;
+    if (session_.recorder) {
+        if (!transferred) session_.recorder->BeginDownload(index, UrlForDisplay(item.url), item.localPath, false);
+        if (PrerequisiteFact* recorded = session_.recorder->At(index)) fact = &recorded->download;
+    }
+    const bool accepted = CheckHeldFile(item, transferred, fact);
+    if (fact) fact->accepted = accepted;
+    return accepted;
+}
+
+bool DownloadManager::CheckHeldFile(const DownloadItem& item, bool transferred, DownloadFact* fact) {
+    const std::size_t index = static_cast<std::size_t>(item.prerequisiteIndex);
     const Prerequisite& prereq = session_.config().PrerequisiteAt(index);
+    const auto check = [fact](int kind, bool passed) {
+        if (fact) fact->checks[kind] = passed ? download_check::Passed : download_check::Failed;
+        return passed;
+    };
     // A page of another status is never the file, whatever vouches for it.
     if (!item.isResource) return false;
     FileHold hold = FileHold::Take(item.localPath);
     if (!hold) return false;
     std::uint64_t size = 0;
     if (!hold.Size(&size)) return false;
-    if (item.exactSize != 0 && size != static_cast<std::uint64_t>(item.exactSize)) return false;
+    if (fact) fact->bytes = size;
+    if (item.exactSize != 0 && !check(download_check::Size, size == static_cast<std::uint64_t>(item.exactSize))) return false;
     // The signature and every digest are read from the held file itself. Between the close of
     // the partial file and the hold, another program could have rewritten the file and put its
     // times back.
-    if (!PassesSignerChecks(prereq, hold, item.localPath)) return false;
+    SignerCheckOutcome signer;
+    const bool signedAsPinned = PassesSignerChecks(prereq, hold, item.localPath, &signer);
+    if (fact && (!prereq.Signer.empty() || !prereq.MinFileVersion.empty())) {
+        fact->signature = signedAsPinned ? download_check::Passed : download_check::Failed;
+        fact->signatureDetail = signedAsPinned ? signer.signer : signer.reason;
+    }
+    if (!signedAsPinned) return false;
     // A pinned signature vouches for the file wherever it came from, so it needs no digest.
     if (prereq.MD5.empty() && prereq.SHA256.empty() && prereq.Signer.empty()) {
         // A connection vouches for the bytes it carried, not for what lies in a folder that other
@@ -154,12 +190,15 @@ bool DownloadManager::IsAccepted(const DownloadItem& item, bool transferred) {
         if (transferred && IsUnauthenticatedUrl(item.url)) return false;
         // What came over TLS is known by the digest of the bytes written.
         const WString& written = item.streamed.md5;
-        if (transferred && (written.empty() || ComputeFileDigest(hold.get(), DigestKind::Md5) != written))
+        if (transferred && !check(download_check::TransferDigest, !written.empty() &&
+                                                         ComputeFileDigest(hold.get(), DigestKind::Md5) == written))
             return false;
     } else {
-        if (!prereq.MD5.empty() && !DigestMatches(ComputeFileDigest(hold.get(), DigestKind::Md5), prereq.MD5))
+        if (!prereq.MD5.empty() &&
+            !check(download_check::Md5, DigestMatches(ComputeFileDigest(hold.get(), DigestKind::Md5), prereq.MD5)))
             return false;
-        if (!prereq.SHA256.empty() && !DigestMatches(ComputeFileDigest(hold.get(), DigestKind::Sha256), prereq.SHA256))
+        if (!prereq.SHA256.empty() &&
+            !check(download_check::Sha256, DigestMatches(ComputeFileDigest(hold.get(), DigestKind::Sha256), prereq.SHA256)))
             return false;
     }
     ReleaseHold(index);
@@ -226,6 +265,8 @@ DownloadOutcome DownloadManager::Download(std::size_t index) {
     lastResult_ = engine.DownloadUrl(item.url, item.localPath);
     item.isResource = engine.ReceivedResource();
     item.streamed = engine.streamedDigests();
+    item.resumedAt = engine.resumedAt();
+    item.fetched = engine.bytesFetched();
     if (lastResult_ != 0) return DownloadOutcome::Failed;
     item.status = DownloadStatus::Transferred;
     return DownloadOutcome::Transferred;

@@ -7,6 +7,7 @@
 #include "platform/core/WString.h"
 #include "sys/FileHold.h"
 
+struct DownloadFact;
 class InstallSession;
 class ProgressSink;
 
@@ -33,6 +34,8 @@ struct DownloadItem {
     WString folder;                 // the prerequisite's Folder
     bool isResource = false;        // the transfer brought the resource, not a page of another status
     StreamedDigests streamed;       // of the bytes the transfer wrote
+    std::uint64_t resumedAt = 0;    // where the transfer continued a partial file; 0: from the start
+    std::uint64_t fetched = 0;      // the bytes the transfer wrote
 };
 
 // Results of the download phase.
@@ -98,6 +101,9 @@ private:
     // transfer, else found in place.
     bool IsAccepted(const DownloadItem& item, bool transferred);
     void LogLayoutFile(bool verified, const WString& path) const;
+    // The checks themselves; each one made goes into fact when the run records one.
+    bool CheckHeldFile(const DownloadItem& item, bool transferred, DownloadFact* fact);
+    void RecordTransfer(const DownloadItem& item, std::uint64_t milliseconds);
 
     InstallSession& session_;
     WString downloadFolder_;

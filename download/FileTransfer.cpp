@@ -70,6 +70,7 @@ std::uint32_t TransferEngine::CopyLocalFile(const Source& source) {
     if (!::CopyFileExW(ToExtendedPath(source.localPath).c_str(), ToExtendedPath(partialPath_).c_str(),
                        &CopyProgressRoutine, &progress, nullptr, 0))
         return Fail(nullptr, ::GetLastError());
+    bytesFetched_ = source.total;
     FileHandle none;
     return FinishFile(none);
 }

@@ -72,6 +72,8 @@ std::uint32_t TransferEngine::DownloadAny(const std::vector<WString>& urls, cons
     partialPath_ = destination + L".part";
     validatorPath_ = partialPath_ + L".validator";
     receivedResource_ = false;
+    resumedAt_ = 0;
+    bytesFetched_ = 0;
     restartedFromZero_ = false;
     reconnectAllowed_ = true;
     fruitlessReconnects_ = 0;

@@ -47,6 +47,10 @@ public:
     // After a transfer that returned 0: the file's bytes are the resource (a 200 or a 206
     // that continued the partial file, an FTP or a file source), not a page of another status.
     bool ReceivedResource() const { return receivedResource_; }
+    // Where the last transfer continued a partial file of an earlier one (0: from the start),
+    // and how many bytes it wrote.
+    std::uint64_t resumedAt() const { return resumedAt_; }
+    std::uint64_t bytesFetched() const { return bytesFetched_; }
 
 private:
     enum class SourceKind { Network, LocalFile };
@@ -125,6 +129,8 @@ private:
     std::uint64_t expectedSize_ = 0;
     bool digestChecked_ = false;
     bool receivedResource_ = false;
+    std::uint64_t resumedAt_ = 0;
+    std::uint64_t bytesFetched_ = 0;
     bool reconnectAllowed_ = true;
     // A changed resource met while reconnecting is fetched again from its start, once.
     bool restartedFromZero_ = false;

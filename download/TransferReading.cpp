@@ -57,6 +57,7 @@ std::uint32_t TransferEngine::ReadIntoFile(Source& source) {
     }
     if (resume) {
         ::SetFilePointerEx(partial.get(), LARGE_INTEGER{}, nullptr, FILE_END);
+        resumedAt_ = source.resumeOffset;
     } else {
         KeepValidatorFile(validatorPath_, source.validator);
     }
@@ -150,6 +151,7 @@ std::uint32_t TransferEngine::WriteChunk(FileHandle& partial, const Source& sour
     // Wine answers a write that meets a full disk with success and a short count.
     if (written != read) return Fail(nullptr, ERROR_DISK_FULL);
     state.fileSize += written;
+    bytesFetched_ += written;
     if (digests_.Requested()) digests_.Follow(partial.get(), offset, buffer_.data(), read);
     trickle_.Feed(read, ::GetTickCount64());
     return 0;
@@ -222,6 +224,7 @@ std::uint32_t TransferEngine::Reconnect(FileHandle& partial, Source& source) {
     // a second time the server cannot be continued at all.
     if (source.resumeOffset != 0 || restartedFromZero_) return inet_error::Timeout;
     restartedFromZero_ = true;
+    resumedAt_ = 0;  // what the earlier transfer left is gone
     if (!::SetFilePointerEx(partial.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !::SetEndOfFile(partial.get()))
         return ::GetLastError();
     KeepValidatorFile(validatorPath_, source.validator);

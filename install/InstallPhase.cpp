@@ -1,8 +1,11 @@
 #include "install/InstallPhase.h"
 
+#include <windows.h>
+
 #include "app/InstallSession.h"
 #include "config/ChainerConfig.h"
 #include "config/ExpandText.h"
+#include "config/RunRecorder.h"
 #include "download/LocalPathFor.h"
 #include "download/DownloadManager.h"
 #include "download/ProgressSink.h"
@@ -39,6 +42,12 @@ public:
 private:
     DownloadManager& downloads_;
 };
+
+void RecordInstall(RunRecorder& recorder, const LaunchItem& item, std::uint64_t milliseconds) {
+    PrerequisiteFact* prereq = recorder.At(static_cast<std::size_t>(item.prerequisiteIndex));
+    if (!prereq) return;
+    prereq->install = InstallFact{true, item.setupPath, item.returnCode, item.outcome, milliseconds};
+}
 
 }  // namespace
 
@@ -77,7 +86,10 @@ std::int32_t RunInstallPhase(InstallSession& session, ProgressSink* sink) {
             if (sink->IsCancelRequested()) return install_result::Cancelled;
             sink->SetStatusText(FormatWithString(installingText, name), StatusTextKind::Step, 0);
         }
-        switch (RunItem(launcher, index, silent)) {
+        const ULONGLONG started = ::GetTickCount64();
+        const RunItemResult ran = RunItem(launcher, index, silent);
+        if (session.recorder) RecordInstall(*session.recorder, launcher.items()[index], ::GetTickCount64() - started);
+        switch (ran) {
             case RunItemResult::Failed: {
                 std::size_t prereqIndex = static_cast<std::size_t>(launcher.items()[index].prerequisiteIndex);
                 if (session.config().PrerequisiteAt(prereqIndex).Options.find(L'm') == WString::npos) break;

@@ -52,7 +52,18 @@ void ProgressDialogSink::SetStepCount(std::int32_t count, std::uint32_t) {
     ::SendMessageW(Bar(), PBM_SETPOS, static_cast<WPARAM>(steps_), 0);
 }
 
+void ProgressDialogSink::OnTransferStart(std::int32_t, std::uint64_t totalSize, const wchar_t*) {
+    rate_.Start(totalSize, ::GetTickCount64());
+    ::SetDlgItemTextW(dialog_, IDC_TRANSFER_TEXT, rate_.Text().c_str());
+}
+
+void ProgressDialogSink::OnProgress(std::uint64_t bytesSinceLastReport) {
+    if (rate_.Add(bytesSinceLastReport, ::GetTickCount64()))
+        ::SetDlgItemTextW(dialog_, IDC_TRANSFER_TEXT, rate_.Text().c_str());
+}
+
 void ProgressDialogSink::OnDone(std::int32_t kind, std::uint32_t) {
+    ::SetDlgItemTextW(dialog_, IDC_TRANSFER_TEXT, L"");
     if (kind != kAllPhasesDone) return;
     // The work is done: the bar is full, even where a planned step was not needed (a present
     // file that passed its check).
@@ -83,6 +94,7 @@ void ProgressDialogSink::SetStatusText(const WString& text, StatusTextKind kind,
     if (kind != StatusTextKind::Step) return;
     showingError_.store(false);
     ::SetDlgItemTextW(dialog_, IDC_PROGRESS_TEXT, text.c_str());
+    ::SetDlgItemTextW(dialog_, IDC_TRANSFER_TEXT, L"");
     CompleteOpenStep();
     stepOpen_ = true;
     ShowSteps();

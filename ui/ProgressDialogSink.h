@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "download/ProgressSink.h"
+#include "ui/TransferRate.h"
 
 class InstallSession;
 class TaskbarProgress;
@@ -42,6 +43,10 @@ public:
     // Kind 0, every phase done: runs the final check and ends the dialog with its result.
     void OnDone(std::int32_t kind, std::uint32_t reserved) override;
     bool IsCancelRequested() override { return cancelled_.load(); }
+    // A download's bytes, speed and time left, on the line below the text: redrawn a few times a
+    // second at most, and emptied when the transfer or its step ends.
+    void OnTransferStart(std::int32_t kind, std::uint64_t totalSize, const wchar_t* path) override;
+    void OnProgress(std::uint64_t bytesSinceLastReport) override;
     std::int32_t OnError(const wchar_t* text, std::uint32_t code, std::uint32_t context) override;
     // Only the phases' step text counts. The bar shows the steps completed: the one that
     // starts here counts once the next one starts, its phase ends or every phase is done.
@@ -69,4 +74,5 @@ private:
     std::int64_t total_ = 0;
     bool stepOpen_ = false;
     std::atomic<bool> showingError_{false};
+    TransferRate rate_;
 };

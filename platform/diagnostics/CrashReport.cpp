@@ -7,6 +7,7 @@
 #include "platform/core/HexText.h"
 #include "platform/core/InteractiveMode.h"
 #include "platform/core/SystemMessageText.h"
+#include "platform/diagnostics/CrashResult.h"
 #include "platform/diagnostics/Exception.h"
 #include "platform/diagnostics/ExceptionPresenter.h"
 #include "platform/diagnostics/Logger.h"
@@ -135,8 +136,9 @@ void PresentCrashReport(const WString& details) {
 void ReportCrashAndExit(const WString& details, std::uint32_t exitCode) {
     try {
         LogReportText(details);
+        const WString pointers = CrashReportPointers(exitCode);
         if (LoggingEnabled) Logger::WriteLine(kEndOfLogText);
-        PresentCrashReport(details);
+        PresentCrashReport(pointers.empty() ? details : details + L"\r\n" + pointers);
     } catch (...) {
     }
     // Nothing of the crashed process runs any more: no static destructors, no second closing line.
@@ -153,7 +155,9 @@ void ReportFaultSummaryFirst(const EXCEPTION_POINTERS& information) {
         AppendStackTrace(trace, information.ContextRecord, kStackTraceFrameLimit);
         details += trace;
         LogReportText(std::move(trace));
+        const WString pointers = CrashReportPointers(information.ExceptionRecord->ExceptionCode);
         if (LoggingEnabled) Logger::WriteLine(kEndOfLogText);
+        if (!pointers.empty()) details += L"\r\n" + pointers;
     } catch (...) {
     }
     try {

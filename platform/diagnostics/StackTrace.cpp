@@ -27,8 +27,65 @@ void AppendAddressLine(WString& text, DWORD address) {
     text += L"]  ";
 }
 
-void AppendFrame(const SymbolLibrary& library, HANDLE process, DWORD address, WString& text) {
+// The modules a trace has named with their version already; a trace names few.
+struct NamedModules {
+    HMODULE modules[64];
+    int count = 0;
+    // True the first time a module is asked about.
+    bool First(HMODULE module) {
+        for (int i = 0; i < count; ++i)
+            if (modules[i] == module) return false;
+        if (count < 64) modules[count++] = module;
+        return true;
+    }
+};
+
+// The fixed file version from the module's own version resource, as it is mapped: no file is
+// read and nothing is allocated while a fault is being reported.
+void AppendModuleVersion(WString& text, HMODULE module) {
+    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16));
+    const BYTE* block = found ? static_cast<const BYTE*>(::LockResource(::LoadResource(module, found))) : nullptr;
+    const DWORD size = found ? ::SizeofResource(module, found) : 0;
+    for (DWORD at = 0; block && at + sizeof(VS_FIXEDFILEINFO) <= size; at += 4) {
+        const VS_FIXEDFILEINFO* info = reinterpret_cast<const VS_FIXEDFILEINFO*>(block + at);
+        if (info->dwSignature != 0xFEEF04BD) continue;
+        const DWORD parts[] = {HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
+                               HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS)};
+        text += L" (";
+        for (int i = 0; i < 4; ++i) {
+            if (i) text += L'.';
+            text += DecimalText(parts[i]);
+        }
+        text += L")";
+        return;
+    }
+}
+
+// "msi.dll+0x000116b2 " for an address inside a loaded module, with the module's version the
+// first time the trace names it: a stripped build's frames can be read from that; nothing for
+// an address outside every module (false).
+bool AppendModuleOffset(WString& text, DWORD address, NamedModules& named) {
+    HMODULE module = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(address)), &module) ||
+        !module)
+        return false;
+    wchar_t path[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    const wchar_t* name = path;
+    for (const wchar_t* c = path; *c; ++c)
+        if (*c == L'\\' || *c == L'/') name = c + 1;
+    text += name;
+    text += L"+";
+    AppendHex(text, address - static_cast<DWORD>(reinterpret_cast<UINT_PTR>(module)));
+    if (named.First(module)) AppendModuleVersion(text, module);
+    return true;
+}
+
+void AppendFrame(const SymbolLibrary& library, HANDLE process, DWORD address, WString& text, NamedModules& named) {
     AppendAddressLine(text, address);
+    const bool inModule = AppendModuleOffset(text, address, named);
     union {
         SYMBOL_INFO info;
         char space[sizeof(SYMBOL_INFO) + kMaxSymbolName];
@@ -37,9 +94,10 @@ void AppendFrame(const SymbolLibrary& library, HANDLE process, DWORD address, WS
     symbol.info.MaxNameLen = kMaxSymbolName;
     if (library.symbolFromAddress(process, address, nullptr, &symbol.info)) {
         symbol.space[sizeof symbol.space - 1] = '\0';
+        if (inModule) text += L" ";
         AppendAnsi(text, symbol.info.Name);
         text += L"()";
-    } else {
+    } else if (!inModule) {
         text += L"-----";
     }
     IMAGEHLP_LINE line{};
@@ -64,11 +122,12 @@ void WalkFrames(const SymbolLibrary& library, HANDLE process, CONTEXT context, i
     frame.AddrFrame.Offset = context.Ebp;
     frame.AddrStack.Offset = context.Esp;
     frame.AddrPC.Mode = frame.AddrFrame.Mode = frame.AddrStack.Mode = AddrModeFlat;
+    NamedModules named;
     for (int walked = 0; walked < frameLimit;) {
         if (!library.stackWalk(IMAGE_FILE_MACHINE_I386, process, ::GetCurrentThread(), &frame, &context, nullptr,
                                library.functionTableAccess, library.getModuleBase, nullptr))
             break;
-        AppendFrame(library, process, frame.AddrPC.Offset, text);
+        AppendFrame(library, process, frame.AddrPC.Offset, text, named);
         if (++walked == frameLimit) text += kMoreFramesLine;
     }
 }

@@ -30,8 +30,9 @@ void CaptureCallerContext(CONTEXT& context);
 const SymbolLibrary& SystemSymbolLibrary();
 
 // Appends the call stack of `context` (nothing when it is null): the heading, one line per frame
-// from the faulting one outwards ("[0x<address>]  name() -> file:line", "-----" for a frame
-// without a symbol), the MORE--FRAMES line when the walk reached `frameLimit`, and the line of
+// from the faulting one outwards ("[0x<address>]  msi.dll+0x<offset> (<file version>) name() -> file:line":
+// the module and the offset in it, the module's version only on its first frame, the symbol and
+// line when they are known; "-----" for a frame outside every module without a symbol), the MORE--FRAMES line when the walk reached `frameLimit`, and the line of
 // the executable's base address. A failure of the symbol library only shortens the text; without
 // SymFromAddr nothing is appended. Stack traces of all threads take turns.
 void AppendStackTrace(WString& text, const CONTEXT* context, int frameLimit);

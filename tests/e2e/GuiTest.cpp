@@ -173,22 +173,29 @@ protected:
 }  // namespace
 
 // Each installer sees the dialog naming it; the final check decides between 1 and 7, which
-// the driver turns into 0 and 1.
+// the driver turns into 0 and 1, and the result file says how.
 TEST_F(GuiTest, TheProgressDialogShowsEachInstallationAndEndsWithTheFinalCheck) {
     const struct {
         const char* name;
         bool secondBecomesFound;
         DWORD exitCode;
-    } cases[] = {{"both found afterwards", true, 0}, {"the second still missing", false, 1}};
+        const char* decidedBy;
+    } cases[] = {{"both found afterwards", true, 0, "decidedBy final-check"},
+                 {"the second still missing", false, 1, "decidedBy dialog"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CleanUp();
         Package package;
         package.WriteIni(Config(L"b", {Noting(package, L"First", L"m", true),
-                                       Noting(package, L"Second", L"m", c.secondBecomesFound)}, package));
+                                       Noting(package, L"Second", L"m", c.secondBecomesFound)}, package) +
+                         L"ResultFile=result.json\n");
         e2e::RunResult run = package.Run();
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, c.exitCode);
+        const std::vector<std::string> checked = e2e::CheckResultFile(package.path(L"result.json"));
+        ASSERT_GE(checked.size(), 3u);
+        EXPECT_EQ(checked[0], "valid") << checked[1];
+        EXPECT_EQ(checked[2], c.decidedBy);
         EXPECT_EQ(Lines(package.path(L"notes.txt")), (std::vector<std::string>{"Installing First", "Installing Second"}));
         EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey));
         EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
@@ -594,4 +601,33 @@ TEST_F(BasicUiWithoutDisplayTest, NothingIsInstalledAndTheFinalCheckDecides) {
                                           L"After running prerequisites we have:  Reboot was required=false"}));
         CleanUp();
     }
+}
+
+// During a download the line below the text shows the bytes, the speed and the time left, while
+// the text itself stays "Downloading <name>" (a 300-character name ends with an ellipsis on
+// its own line). Kept as a picture at each DPI.
+TEST_F(GuiTest, ScreenshotOfADownloadWithItsSpeedAndTimeLeft) {
+    test::TestServers servers;
+    ASSERT_TRUE(test::UseTestServers(servers));
+    std::wstring name = L"Runtime ";
+    while (name.size() < 300) name += L"With A Very Long Name ";
+    name.resize(300);
+    Package package;
+    package.WriteIni(Config(L"b", {{name, L"Url=" + servers.ScriptedUrl(L"/slow/4000000/gui-speed") +
+                                              L"\nFolder=gui-speed\n"}},
+                            package, L"DownloadFolder=" + package.path(L"dl") + L"\n"));
+    HANDLE process = package.Start();
+    EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 " + Quoted(L"Downloading " + name) + L" " + kWait), 0u);
+    Sleep(2000);  // a few windows of the speed's measure
+    EXPECT_EQ(Drive(L"text " + Quoted(kTitle) + L" 1036 " + Quoted(package.path(L"line.txt"))), 0u);
+    EXPECT_EQ(Drive(L"shot-window " + Quoted(kTitle) + L" " +
+                    Quoted(GuiArtefactsFolder() + L"/progress-speed-" + ScreenDpi() + L".png") + L" " + kWait),
+              0u);
+    const std::vector<std::string> line = Lines(package.path(L"line.txt"));
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_NE(line[0].find(" of 3.8 MB, "), std::string::npos) << line[0];
+    EXPECT_NE(line[0].find("KB/s, "), std::string::npos) << line[0];
+    EXPECT_NE(line[0].find(" left"), std::string::npos) << line[0];
+    EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
+    EXPECT_EQ(Finish(process), 0u);
 }

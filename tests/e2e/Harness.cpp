@@ -34,7 +34,30 @@ std::wstring Package::iniPath() const {
     return path(base + L".ini");
 }
 
-void Package::WriteIni(const std::wstring& text, bool crlf) const { test::WriteUtf16File(iniPath(), text, crlf); }
+void Package::WriteIni(const std::wstring& text, bool crlf) const {
+    std::wstring written = text;
+    const size_t section = written.find(L"[PREREQ_CHAINER]\n");
+    if (CheckingResultFiles() && section != std::wstring::npos && written.find(L"ResultFile=") == std::wstring::npos)
+        written.insert(section + 17, L"ResultFile=" + std::wstring(kCheckedResultFile) + L"\n");
+    test::WriteUtf16File(iniPath(), written, crlf);
+}
+
+bool CheckingResultFiles() { return GetEnvironmentVariableW(L"E2E_RESULT_FILES", nullptr, 0) != 0; }
+
+std::vector<std::string> CheckResultFile(const std::wstring& path) {
+    test::TempFolder scratch;
+    const std::wstring report = scratch / L"report.txt";
+    test::RunUnixTool(L"Z:\\usr\\bin\\python3", L"\"" RESULT_FILE_CHECKER "\" --report \"" +
+                                                         test::Utf8ToWide(test::UnixPath(report)) + L"\" \"" +
+                                                         test::Utf8ToWide(test::UnixPath(path)) + L"\"");
+    // Wine gives no handle that waits for a Linux program: the report appears when it is done.
+    for (int i = 0; i < 400 && GetFileAttributesW(report.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+    std::vector<std::string> lines;
+    const std::string text = test::ReadBytes(report);
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
 
 void Package::WriteIniBytes(const std::string& bytes) const { test::WriteBytes(iniPath(), bytes); }
 
@@ -183,6 +206,13 @@ RunResult Package::Run(DWORD timeoutMs, const std::vector<std::wstring>& environ
     if (wait == WAIT_OBJECT_0) {
         result.finished = true;
         GetExitCodeProcess(process, &result.exitCode);
+        const std::wstring resultFile = path(kCheckedResultFile);
+        if (CheckingResultFiles() && GetFileAttributesW(resultFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            const std::vector<std::string> checked = CheckResultFile(resultFile);
+            EXPECT_TRUE(!checked.empty() && checked[0] == "valid") << (checked.size() > 1 ? checked[1] : "no answer");
+            if (checked.size() > 1 && checked[0] == "valid")
+                EXPECT_EQ(checked[1], "exitCode " + std::to_string(static_cast<std::int32_t>(result.exitCode)));
+        }
     } else {
         TerminateProcess(process, 0xDEAD);
         WaitForSingleObject(process, 10000);

@@ -77,6 +77,16 @@ std::vector<std::wstring> ReadLogLines(const std::wstring& path);
 ::testing::AssertionResult ContainsInOrder(const std::vector<std::wstring>& lines,
                                            const std::vector<std::wstring>& expected);
 
+// What scripts/check-result-file.py made of a result file: "valid" or "invalid", then the faults
+// or the facts (exit code, how it was decided, one line per prerequisite). Empty when it gave
+// no answer.
+std::vector<std::string> CheckResultFile(const std::wstring& path);
+// With E2E_RESULT_FILES set, every configuration that has a [PREREQ_CHAINER] section and no
+// ResultFile of its own gets ResultFile=e2e-result.json there, and each run's result file is checked against the schema
+// and its exit code: a pass over all fixtures.
+bool CheckingResultFiles();
+constexpr const wchar_t* kCheckedResultFile = L"e2e-result.json";
+
 // The shared places a run may write to: the interboot key and the fallback log folders.
 std::wstring CommonLogFolder();
 std::wstring TempLogFolder();

@@ -10,6 +10,7 @@ The body of a resource of SIZE bytes is byte i = i % 251 (body_bytes in tests/RE
 a SIZE that names a file in FILES_DIR (such as installer.exe) serves that file's bytes.
 
   /ok/SIZE/...          200 with the body; honours "Range: bytes=N-" with 206
+  /slow/SIZE/...        like /ok, at about 160 KB a second (8 KB every 50 ms)
   /reset/N/SIZE/...     without Range: headers, N bytes, then a reset (RST); with Range: 206
   /short/N/SIZE/...     without Range: headers, N bytes, then a clean close; with Range: 206
   /stall/N/SIZE/...     without Range: headers, N bytes, then nothing until the client goes
@@ -178,7 +179,7 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
 
     def send_body(self, body, start=None, stop_after=None, stop=None, etag=None, length=True, served_from=None,
-                  content=None):
+                  content=None, paced=False):
         size = size_of(body)
         etag = etag or '"%d"' % size
         if_range = self.headers.get("If-Range")
@@ -200,7 +201,11 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         end = size if stop_after is None else min(size, start + stop_after)
         for piece in chunks(content or body, start, end):
-            self.wfile.write(piece)
+            for at in range(0, len(piece), 8192 if paced else max(len(piece), 1)):
+                self.wfile.write(piece[at:at + 8192] if paced else piece)
+                if paced:
+                    self.wfile.flush()
+                    time.sleep(0.05)
         if stop_after is None:
             return
         if stop == "trickle":
@@ -253,6 +258,8 @@ class Handler(BaseHTTPRequestHandler):
         try:
             if kind == "ok":
                 self.send_body(resource(parts[1]), self.range_start())
+            elif kind == "slow":
+                self.send_body(resource(parts[1]), self.range_start(), paced=True)
             elif kind in ("reset", "short", "stall"):
                 start = self.range_start()
                 if start is None:

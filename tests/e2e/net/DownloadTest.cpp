@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
@@ -103,7 +104,8 @@ TEST_F(DownloadTest, ASecondRunFindsEverythingAndDownloadsNothing) {
 }
 
 // A run killed while the file arrives leaves its ".part"; the next run asks only for the rest
-// (here from a faster address to the same local file) and installs the whole.
+// (here from a faster address to the same local file), installs the whole and tells in its
+// result where it went on and how much it fetched.
 TEST_F(DownloadTest, APartialFileOfAKilledRunIsResumedByTheNextRun) {
     Package package;
     const std::wstring section = L"Folder=resumed?setup.exe\n" + InstallerMd5() + InstallsItself(L"Runtime");
@@ -121,7 +123,8 @@ TEST_F(DownloadTest, APartialFileOfAKilledRunIsResumedByTheNextRun) {
     const std::string kept = test::ReadBytes(partial);
     ASSERT_FALSE(kept.empty());
 
-    package.WriteIni(Config(package, {{L"Runtime", servers_.HttpUrl(L"/installer.exe?case=e2e-resumed"), section}}));
+    package.WriteIni(Config(package, {{L"Runtime", servers_.HttpUrl(L"/installer.exe?case=e2e-resumed"), section}}) +
+                     L"ResultFile=result.json\n");
     e2e::RunResult run = package.Run();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u);
@@ -133,6 +136,19 @@ TEST_F(DownloadTest, APartialFileOfAKilledRunIsResumedByTheNextRun) {
                                      {L"Downloaded file was accepted.",
                                       L"Launching file:" + package.path(L"dl\\resumed\\setup.exe"),
                                       L"Return code of launched file:0"}));
+    const std::vector<std::string> checked = e2e::CheckResultFile(package.path(L"result.json"));
+    ASSERT_FALSE(checked.empty());
+    ASSERT_EQ(checked[0], "valid") << (checked.size() > 1 ? checked[1] : "");
+    const auto fact = std::find_if(checked.begin(), checked.end(),
+                                   [](const std::string& line) { return line.starts_with("download Runtime "); });
+    ASSERT_NE(fact, checked.end()) << test::ReadBytes(package.path(L"result.json"));
+    unsigned long long bytes = 0, resumedAt = 0, fetched = 0;
+    ASSERT_EQ(std::sscanf(fact->c_str(), "download Runtime bytes %llu resumedAt %llu fetched %llu", &bytes, &resumedAt,
+                          &fetched),
+              3)
+        << *fact;
+    EXPECT_EQ(resumedAt, kept.size());
+    EXPECT_EQ(resumedAt + fetched, bytes) << *fact;
 }
 
 // Downloads that must not be installed: the run logs the failure or the rejection, installs

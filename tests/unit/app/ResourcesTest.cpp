@@ -141,23 +141,27 @@ TEST_F(ChainerResources, StatusAndProgressDialogTemplates) {
 
     Dialog progress = ReadDialog(module_, 216);
     EXPECT_EQ(progress.cx, 278);
-    EXPECT_EQ(progress.cy, 51);
+    // Ten units taller than the text and the bar alone: the download's line lies between them.
+    EXPECT_EQ(progress.cy, 61);
     EXPECT_EQ(progress.caption, L"");
     EXPECT_EQ(progress.font, L"MS Shell Dlg");
-    ASSERT_EQ(progress.items.size(), 3u);
+    ASSERT_EQ(progress.items.size(), 4u);
     EXPECT_EQ(progress.items[0].id, 1035u);
     // Window class names do not depend on letter case; the resource compiler writes them in capitals.
     EXPECT_EQ(_wcsicmp(progress.items[0].className.c_str(), L"msctls_progress32"), 0)
         << test::WideToUtf8(progress.items[0].className);
     EXPECT_EQ((std::vector<short>{progress.items[0].x, progress.items[0].y, progress.items[0].cx, progress.items[0].cy}),
-              (std::vector<short>{7, 31, 205, 13}));
+              (std::vector<short>{7, 41, 205, 13}));
     EXPECT_EQ(progress.items[1].id, 2u);
     EXPECT_EQ(progress.items[1].text, L"Cancel");
     EXPECT_EQ((std::vector<short>{progress.items[1].x, progress.items[1].y, progress.items[1].cx, progress.items[1].cy}),
-              (std::vector<short>{221, 30, 50, 14}));
+              (std::vector<short>{221, 40, 50, 14}));
     EXPECT_EQ(progress.items[2].id, 1034u);
     EXPECT_EQ((std::vector<short>{progress.items[2].x, progress.items[2].y, progress.items[2].cx, progress.items[2].cy}),
               (std::vector<short>{7, 20, 256, 8}));
+    EXPECT_EQ(progress.items[3].id, 1036u);
+    EXPECT_EQ((std::vector<short>{progress.items[3].x, progress.items[3].y, progress.items[3].cx, progress.items[3].cy}),
+              (std::vector<short>{7, 29, 256, 8}));
 }
 
 TEST_F(ChainerResources, StringTableTexts) {

@@ -2,6 +2,7 @@
 // program (which is built like the product's hooked code, with -fnon-call-exceptions).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <string>
@@ -267,7 +268,8 @@ TEST(StackTrace, SymbolLibraryShortcomingsOnlyShortenTheTrace) {
     std::wstring text = L"fault text";
     AppendStackTraceWith(withoutSymbols, text, &context, kStackTraceFrameLimit);
     EXPECT_EQ(text, L"fault text");
-    // No symbol for any address and no line information: addresses and "-----" only.
+    // No symbol for any address and no line information, as in a stripped build: each frame still
+    // names its module and the offset in it, and the module's version on its first frame only.
     SymbolLibrary unknown = SystemSymbolLibrary();
     unknown.symbolFromAddress = NoSymbol;
     unknown.lineFromAddress = nullptr;
@@ -275,10 +277,22 @@ TEST(StackTrace, SymbolLibraryShortcomingsOnlyShortenTheTrace) {
     AppendStackTraceWith(unknown, trace, &context, kStackTraceFrameLimit);
     const std::vector<std::wstring> frames = FrameLines(trace);
     ASSERT_FALSE(frames.empty()) << trace;
+    std::vector<std::wstring> versioned;
     for (const std::wstring& line : frames) {
-        EXPECT_EQ(line.size(), 19u) << line;
-        EXPECT_EQ(line.substr(11), L"]  -----") << line;
+        ASSERT_EQ(line.substr(11, 3), L"]  ") << line;
+        const size_t plus = line.find(L"+0x", 14);
+        ASSERT_NE(plus, std::wstring::npos) << line;
+        EXPECT_TRUE(IsHexDigits(line, plus + 3, 8)) << line;
+        const std::wstring module = line.substr(14, plus - 14);
+        const std::wstring rest = line.substr(plus + 11);
+        if (rest.empty()) continue;
+        EXPECT_EQ(rest.substr(0, 2), L" (") << line;
+        EXPECT_EQ(rest.back(), L')') << line;
+        EXPECT_EQ(std::count(versioned.begin(), versioned.end(), module), 0) << line;
+        versioned.push_back(module);
     }
+    // The system DLLs of the walk carry versions.
+    EXPECT_FALSE(versioned.empty()) << trace;
     // No context: nothing.
     std::wstring none;
     AppendStackTrace(none, nullptr, kStackTraceFrameLimit);
