@@ -116,7 +116,8 @@ int ChainerApp::Run() {
         LoggingEnabled = true;
         Logger::SetLogFile(chainerOptions.options.LogFile);
     }
-    if (!chainerOptions.options.ResultFile.empty())
+    // A layout writes nothing but the files it lays out.
+    if (!layout.layout && !chainerOptions.options.ResultFile.empty())
         resultFile_ = std::make_unique<RunResultFile>(chainerOptions.options.ResultFile, moduleFolder_, modulePath_, config);
 
     silentMode_ = config.IsSilent();
@@ -137,7 +138,7 @@ int ChainerApp::Run() {
     ::SetCurrentDirectoryW(moduleFolder_.c_str());
 
     // Nothing is installed: no other installation is in the way.
-    if (layout.layout) return Finish(RunLayout(config, extractor_, statusWindow_));
+    if (layout.layout) return Finish(RunLayout(config, extractor_, statusWindow_), nullptr);
 
     switch (WaitForWindowsInstaller(statusWindow_)) {
         case InstallerWait::Free: break;
