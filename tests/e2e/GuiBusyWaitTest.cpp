@@ -56,15 +56,9 @@ TEST_F(GuiBusyWaitTest, CancelEndsTheWaitForABusyServer) {
     const DWORD clicked = GetTickCount();
     EXPECT_EQ(Drive(L"click \"" + kTitle + L"\" 2 60000"), 0u);
     // Well below the 100 s wait: a run still waiting then fails here, and is ended.
-    const bool ended = WaitForSingleObject(process, 60000) == WAIT_OBJECT_0;
+    const DWORD code = e2e::Finish(process, 60000);
+    const bool ended = code != e2e::kStillRunning;
     std::printf("the run ended %lu ms after Cancel\n", GetTickCount() - clicked);
-    DWORD code = 0xDEAD;
-    if (ended) {
-        GetExitCodeProcess(process, &code);
-    } else {
-        TerminateProcess(process, 0xDEAD);
-    }
-    CloseHandle(process);
     EXPECT_TRUE(ended);
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),

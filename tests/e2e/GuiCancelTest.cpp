@@ -87,15 +87,9 @@ TEST_F(GuiCancelTest, CancelEndsTheRunWhateverTheTransferWaitsFor) {
         const DWORD clicked = GetTickCount();
         EXPECT_EQ(Drive(L"click \"" + kTitle + L"\" " + kCancelButton + L" " + kWait), 0u);
         // A run that hangs after the dialog has gone fails here, and is ended.
-        const bool ended = WaitForSingleObject(process, 60000) == WAIT_OBJECT_0;
+        const DWORD code = e2e::Finish(process, 60000);
+        const bool ended = code != e2e::kStillRunning;
         std::printf("%s: the run ended %lu ms after Cancel\n", c.name, GetTickCount() - clicked);
-        DWORD code = 0xDEAD;
-        if (ended) {
-            GetExitCodeProcess(process, &code);
-        } else {
-            TerminateProcess(process, 0xDEAD);
-        }
-        CloseHandle(process);
         EXPECT_TRUE(ended);
         EXPECT_EQ(code, 0u);
         EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),

@@ -222,11 +222,11 @@ RunResult Package::Run(DWORD timeoutMs, const std::vector<std::wstring>& environ
 }
 
 DWORD Finish(HANDLE process, DWORD timeoutMs) {
-    DWORD code = 0xDEAD;
+    DWORD code = kStillRunning;
     if (WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0) {
         GetExitCodeProcess(process, &code);
     } else {
-        TerminateProcess(process, 0xDEAD);
+        TerminateProcess(process, kStillRunning);
     }
     CloseHandle(process);
     return code;

@@ -63,8 +63,10 @@ private:
     std::wstring arguments_;
 };
 
-// Waits for a run begun with Package::Start and closes its handle: its exit code, or 0xDEAD
-// when it was still running at the limit (it is then ended).
+// What Finish gives for a run that was still going at its limit.
+constexpr DWORD kStillRunning = 0xDEAD;
+// Waits for a run begun with Package::Start and closes its handle: its exit code, or
+// kStillRunning when it was still running at the limit (it is then ended).
 DWORD Finish(HANDLE process, DWORD timeoutMs = 120000);
 
 // Whether Start can run a package whose path is 260 characters or more (under Wine, through

@@ -236,6 +236,15 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.flush()
         self.close_connection = True
         self.connection.shutdown(socket.SHUT_RDWR)
+    # A 200 that announces length bytes and then closes without sending any of them.
+    def send_headers_then_close(self, length):
+        self.send_response(200)
+        self.send_header("Content-Length", length)
+        self.end_headers()
+        self.wfile.flush()
+        self.close_connection = True
+        self.connection.shutdown(socket.SHUT_RDWR)
+
     def send_page(self, code, headers=None):
         page = ("<html><body>status %d</body></html>" % code).encode()
         self.send_response(code)
@@ -326,12 +335,7 @@ class Handler(BaseHTTPRequestHandler):
                 if count > int(parts[1]):
                     self.send_body(resource(parts[2]))
                 else:
-                    self.send_response(200)
-                    self.send_header("Content-Length", parts[2])
-                    self.end_headers()
-                    self.wfile.flush()
-                    self.close_connection = True
-                    self.connection.shutdown(socket.SHUT_RDWR)
+                    self.send_headers_then_close(parts[2])
             elif kind == "headers-only-then-status":
                 with seen_lock:
                     seen[self.path] = seen.get(self.path, 0) + 1
@@ -339,12 +343,7 @@ class Handler(BaseHTTPRequestHandler):
                 if count > 1:
                     self.send_page(int(parts[1]))
                 else:
-                    self.send_response(200)
-                    self.send_header("Content-Length", parts[2])
-                    self.end_headers()
-                    self.wfile.flush()
-                    self.close_connection = True
-                    self.connection.shutdown(socket.SHUT_RDWR)
+                    self.send_headers_then_close(parts[2])
             elif kind == "busy":
                 if self.count_request() > int(parts[1]):
                     self.send_body(resource(parts[4]), self.range_start())
