@@ -1,5 +1,7 @@
 #include "app/InstallSession.h"
 
+#include <vector>
+
 #include "config/ChainerConfig.h"
 #include "config/RunRecorder.h"
 #include "download/IsAlreadyDownloaded.h"
@@ -67,10 +69,14 @@ bool InstallSession::IsPrerequisiteFound(std::size_t index) {
 
 void InstallSession::RunFinalReevaluation() {
     if (layout_) return;
+    // Only what the check looks at again has a state of its finding; taken first, since the
+    // check deselects what it now finds.
+    std::vector<bool> lookedAt(config_.Prerequisites.size());
+    for (std::size_t index = 0; index < lookedAt.size(); ++index) lookedAt[index] = IsLookedAtAgain(InstallAction(index));
     FinalReevaluation(config_, *this);
     if (!recorder) return;
     for (std::size_t index = 0; index < config_.Prerequisites.size(); ++index)
-        if (PrerequisiteFact* fact = recorder->At(index)) {
+        if (PrerequisiteFact* fact = lookedAt[index] ? recorder->At(index) : nullptr) {
             fact->finalChecked = true;
             fact->finalState = config_.Prerequisites[index].State;
         }

@@ -91,7 +91,7 @@ bool RunResultFile::Write(std::int32_t exitCode, const wchar_t* decidedBy) {
     run_.exitCode = exitCode;
     if (decidedBy) run_.decidedBy = decidedBy;
     run_.endTime = UtcNow();
-    if (LoggingEnabled) run_.logPath = Logger::Process().CurrentPath();
+    if (LoggingEnabled) run_.logPath = Logger::Process().OpenPath();
     // A deployment tool may name a folder of its own that the run is the first to use.
     CreateDirectories(path_, false);
     const std::uint32_t error = WriteTextFileAtomically(path_, RunResultJson(run_));

@@ -33,34 +33,45 @@ void WriteSearch(JsonText& json, const PrereqSearch& search, const SearchOutcome
     json.EndObject();
 }
 
+void WriteChecks(JsonText& json, const FileChecks& checks) {
+    static const char* const kChecks[] = {"size", "md5", "sha256", "transferDigest"};
+    json.Key("checks");
+    json.BeginObject();
+    for (int check = 0; check < download_check::Count; ++check)
+        if (checks.results[check] != download_check::NotMade)
+            json.MemberBool(kChecks[check], checks.results[check] == download_check::Passed);
+    if (checks.signature != download_check::NotMade) {
+        const bool passed = checks.signature == download_check::Passed;
+        json.Key("signature");
+        json.BeginObject();
+        json.MemberBool("passed", passed);
+        if (!passed) json.Member("reason", checks.signatureReason);
+        if (!checks.signer.empty()) json.Member("signer", checks.signer);
+        json.EndObject();
+    }
+    json.EndObject();
+}
+
 void WriteDownload(JsonText& json, const DownloadFact& download) {
     json.Key("download");
     json.BeginObject();
     json.Member("address", download.address);
     json.Member("localFile", download.localFile);
     json.MemberBool("transferred", download.transferred);
+    if (download.presentFileRejected) {
+        json.Key("presentFile");
+        json.BeginObject();
+        json.Member("bytes", static_cast<std::int64_t>(download.presentFile.bytes));
+        WriteChecks(json, download.presentFile);
+        json.EndObject();
+    }
     json.Member("result", download.result);
-    json.Member("bytes", static_cast<std::int64_t>(download.bytes));
+    json.Member("bytes", static_cast<std::int64_t>(download.checks.bytes));
     if (download.transferred) {
         if (download.resumedAt != 0) json.Member("resumedAt", static_cast<std::int64_t>(download.resumedAt));
         json.Member("fetched", static_cast<std::int64_t>(download.fetched));
     }
-    static const char* const kChecks[] = {"size", "md5", "sha256", "transferDigest"};
-    json.Key("checks");
-    json.BeginObject();
-    for (int check = 0; check < download_check::Count; ++check)
-        if (download.checks[check] != download_check::NotMade)
-            json.MemberBool(kChecks[check], download.checks[check] == download_check::Passed);
-    if (download.signature != download_check::NotMade) {
-        const bool passed = download.signature == download_check::Passed;
-        json.Key("signature");
-        json.BeginObject();
-        json.MemberBool("passed", passed);
-        if (!passed) json.Member("reason", download.signatureDetail);
-        else if (!download.signatureDetail.empty()) json.Member("signer", download.signatureDetail);
-        json.EndObject();
-    }
-    json.EndObject();
+    WriteChecks(json, download.checks);
     json.MemberBool("accepted", download.accepted);
     json.Member("milliseconds", static_cast<std::int64_t>(download.milliseconds));
     json.EndObject();
@@ -94,12 +105,13 @@ DownloadFact* RunRecorder::BeginDownload(std::size_t index, const WString& addre
     PrerequisiteFact* prereq = At(index);
     if (!prereq) return nullptr;
     DownloadFact& fact = prereq->download;
+    // The check of a file already present comes first; a transfer after it replaced what failed.
+    const bool replacesRejected = transferred && fact.present && !fact.transferred && !fact.accepted;
+    fact.presentFile = replacesRejected ? fact.checks : FileChecks();
+    fact.presentFileRejected = replacesRejected;
     fact.present = true;
-    for (std::uint8_t& check : fact.checks) check = download_check::NotMade;
-    fact.signature = download_check::NotMade;
-    fact.signatureDetail.clear();
+    fact.checks = FileChecks();
     fact.result = 0;
-    fact.bytes = 0;
     fact.resumedAt = 0;
     fact.fetched = 0;
     fact.accepted = false;

@@ -26,20 +26,29 @@ inline constexpr std::uint8_t Passed = 1;
 inline constexpr std::uint8_t Failed = 2;
 }  // namespace download_check
 
+// What the checks of one file found: its size, each check made, and the check of Signer and
+// MinFileVersion with the reason of a failure and the subject of the signer once it was
+// verified (empty without Signer, or when the signer check failed).
+struct FileChecks {
+    std::uint64_t bytes = 0;
+    std::uint8_t results[download_check::Count] = {};
+    std::uint8_t signature = download_check::NotMade;
+    WString signatureReason;
+    WString signer;
+};
+
 struct DownloadFact {
     bool present = false;
     WString address;           // for display
     WString localFile;
     bool transferred = false;  // false: a file already present was checked
     std::uint32_t result = 0;  // 0, or the transfer's error code
-    std::uint64_t bytes = 0;   // the size of the file checked
     std::uint64_t resumedAt = 0;  // where a transfer continued a partial file; 0: from the start
     std::uint64_t fetched = 0;    // the bytes the transfer wrote
-    std::uint8_t checks[download_check::Count] = {};
-    // The check of Signer and MinFileVersion: the reason of a failure, or on a pass the signer's
-    // subject (empty without Signer).
-    std::uint8_t signature = download_check::NotMade;
-    WString signatureDetail;
+    FileChecks checks;            // of the file checked last
+    // A transfer that replaced a file already present: what its checks found, which it failed.
+    bool presentFileRejected = false;
+    FileChecks presentFile;
     bool accepted = false;
     std::uint64_t milliseconds = 0;
 };

@@ -159,7 +159,7 @@ bool DownloadManager::CheckHeldFile(const DownloadItem& item, bool transferred, 
     const std::size_t index = static_cast<std::size_t>(item.prerequisiteIndex);
     const Prerequisite& prereq = session_.config().PrerequisiteAt(index);
     const auto check = [fact](int kind, bool passed) {
-        if (fact) fact->checks[kind] = passed ? download_check::Passed : download_check::Failed;
+        if (fact) fact->checks.results[kind] = passed ? download_check::Passed : download_check::Failed;
         return passed;
     };
     // A page of another status is never the file, whatever vouches for it.
@@ -168,7 +168,7 @@ bool DownloadManager::CheckHeldFile(const DownloadItem& item, bool transferred, 
     if (!hold) return false;
     std::uint64_t size = 0;
     if (!hold.Size(&size)) return false;
-    if (fact) fact->bytes = size;
+    if (fact) fact->checks.bytes = size;
     if (item.exactSize != 0 && !check(download_check::Size, size == static_cast<std::uint64_t>(item.exactSize))) return false;
     // The signature and every digest are read from the held file itself. Between the close of
     // the partial file and the hold, another program could have rewritten the file and put its
@@ -176,8 +176,9 @@ bool DownloadManager::CheckHeldFile(const DownloadItem& item, bool transferred, 
     SignerCheckOutcome signer;
     const bool signedAsPinned = PassesSignerChecks(prereq, hold, item.localPath, &signer);
     if (fact && (!prereq.Signer.empty() || !prereq.MinFileVersion.empty())) {
-        fact->signature = signedAsPinned ? download_check::Passed : download_check::Failed;
-        fact->signatureDetail = signedAsPinned ? signer.signer : signer.reason;
+        fact->checks.signature = signedAsPinned ? download_check::Passed : download_check::Failed;
+        fact->checks.signatureReason = signedAsPinned ? WString() : signer.reason;
+        fact->checks.signer = signer.signer;
     }
     if (!signedAsPinned) return false;
     // A pinned signature vouches for the file wherever it came from, so it needs no digest.

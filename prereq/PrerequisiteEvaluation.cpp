@@ -75,8 +75,7 @@ void InitialSelection(ChainerConfig& config) {
 
 void FinalReevaluation(ChainerConfig& config, const InstallSession& session) {
     for (std::size_t index = 0; index < config.Prerequisites.size(); ++index) {
-        PrerequisiteState action = session.InstallAction(index);
-        if (action == PrerequisiteState::NotSelected || action == PrerequisiteState::Unsupported) continue;
+        if (!IsLookedAtAgain(session.InstallAction(index))) continue;
         EvaluatePrerequisite(config, index, true);
         RefreshDownloadedAndSelect(config, index);
     }

@@ -25,6 +25,12 @@ void SetSelected(ChainerConfig& config, std::size_t index, bool selected);
 // The first evaluation of all prerequisites, then their selection in list order.
 void InitialSelection(ChainerConfig& config);
 
+// Whether the check after the install phase looks at a prerequisite again, by what the session
+// had to do for it: not when it was never selected or its system is not allowed.
+inline bool IsLookedAtAgain(PrerequisiteState action) {
+    return action != PrerequisiteState::NotSelected && action != PrerequisiteState::Unsupported;
+}
+
 // After the install phase: re-evaluates what the session still had to do and refreshes the
 // selection, so that a prerequisite that is now found is deselected.
 void FinalReevaluation(ChainerConfig& config, const InstallSession& session);

@@ -142,6 +142,12 @@ WString Logger::CurrentPath() {
     return logPath_;
 }
 
+WString Logger::OpenPath() {
+    CriticalSectionLock lock(lock_);
+    EnsureOpen();
+    return file_ ? logPath_ : WString();
+}
+
 void Logger::Write(const WString& text) {
     CriticalSectionLock lock(lock_);
     EnsureOpen();
@@ -188,6 +194,9 @@ void Logger::EnsureOpen() {
         DebugText(L"LOGGER->failed to create LOG at:" + logPath_);
         logPath_.clear();
     }
+    // The result file and the crash report name the log to somebody reading them later, from
+    // another folder: the file that was opened, not a path relative to this process's folder.
+    if (WString full = FullPathOf(logPath_); !full.empty()) logPath_ = full;
     WString header;
     if (status == ERROR_ALREADY_EXISTS) {
         DebugText(L"LOGGER->Reusing LOG file at:" + logPath_ + L"\r\n");

@@ -58,6 +58,9 @@ public:
     void UseFile(const WString& path);
     void Write(const WString& text);
     WString CurrentPath();
+    // The file the lines go to, opened now when nothing was written yet: a run that names its
+    // log before its first line names the file that line lands in. Empty when none opens.
+    WString OpenPath();
 
 private:
     void EnsureOpen();

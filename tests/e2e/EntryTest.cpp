@@ -115,13 +115,10 @@ TEST_F(Entry, WaitsForTheWindowsInstallerMutex) {
         // Still waiting while the mutex is held.
         EXPECT_EQ(WaitForSingleObject(chainer, 1500), static_cast<DWORD>(WAIT_TIMEOUT));
         SetEvent(goEvent);
-        ASSERT_EQ(WaitForSingleObject(chainer, 60000), WAIT_OBJECT_0);
-        DWORD exitCode = 0xDEAD;
-        GetExitCodeProcess(chainer, &exitCode);
-        EXPECT_EQ(exitCode, c.exitCode);
+        EXPECT_EQ(package.Finish(chainer, 60000), c.exitCode);
 
         WaitForSingleObject(holderProcess.hProcess, 30000);
-        for (HANDLE h : {chainer, keep, holderProcess.hProcess, holderProcess.hThread, readyEvent, goEvent})
+        for (HANDLE h : {keep, holderProcess.hProcess, holderProcess.hThread, readyEvent, goEvent})
             CloseHandle(h);
     }
 }

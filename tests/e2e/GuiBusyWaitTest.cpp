@@ -56,7 +56,7 @@ TEST_F(GuiBusyWaitTest, CancelEndsTheWaitForABusyServer) {
     const DWORD clicked = GetTickCount();
     EXPECT_EQ(Drive(L"click \"" + kTitle + L"\" 2 60000"), 0u);
     // Well below the 100 s wait: a run still waiting then fails here, and is ended.
-    const DWORD code = e2e::Finish(process, 60000);
+    const DWORD code = package.Finish(process, 60000);
     const bool ended = code != e2e::kStillRunning;
     std::printf("the run ended %lu ms after Cancel\n", GetTickCount() - clicked);
     EXPECT_TRUE(ended);

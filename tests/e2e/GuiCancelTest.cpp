@@ -87,7 +87,7 @@ TEST_F(GuiCancelTest, CancelEndsTheRunWhateverTheTransferWaitsFor) {
         const DWORD clicked = GetTickCount();
         EXPECT_EQ(Drive(L"click \"" + kTitle + L"\" " + kCancelButton + L" " + kWait), 0u);
         // A run that hangs after the dialog has gone fails here, and is ended.
-        const DWORD code = e2e::Finish(process, 60000);
+        const DWORD code = package.Finish(process, 60000);
         const bool ended = code != e2e::kStillRunning;
         std::printf("%s: the run ended %lu ms after Cancel\n", c.name, GetTickCount() - clicked);
         EXPECT_TRUE(ended);

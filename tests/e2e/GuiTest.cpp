@@ -14,7 +14,6 @@
 #include "support/GuiSandbox.h"
 #include "support/TestServers.h"
 
-using e2e::Finish;
 using e2e::Package;
 
 namespace {
@@ -216,7 +215,7 @@ TEST_F(GuiTest, AFailedMandatoryPrerequisiteKeepsTheDialogUntilCancelAndEndsWith
     EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 First " + kWait), 0u);
     EXPECT_TRUE(StillRunning(process));
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
-    EXPECT_EQ(Finish(process), 1u);
+    EXPECT_EQ(package.Finish(process), 1u);
     EXPECT_EQ(Lines(package.path(L"notes.txt")), std::vector<std::string>{"Installing First"});
 }
 
@@ -231,7 +230,7 @@ TEST_F(GuiTest, CancelDuringASlowInstallationEndsWith0) {
     HANDLE process = package.Start();
     EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 \"Installing Slow\" " + kWait), 0u);
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
-    EXPECT_EQ(Finish(process), 0u);
+    EXPECT_EQ(package.Finish(process), 0u);
     EXPECT_FALSE(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey));
 }
 
@@ -251,7 +250,7 @@ TEST_F(GuiTest, TheStatusWindowAnswersWhileTheInstallerMutexIsWaitedForScreensho
                     Quoted(GuiArtefactsFolder() + L"/status-waiting-" + ScreenDpi() + L".png") + L" " + kWait),
               0u);
     mutex.Release();
-    EXPECT_EQ(Finish(process), 0u);
+    EXPECT_EQ(package.Finish(process), 0u);
 }
 
 // The wait for another installation has no limit: closing the status window (Esc, Alt+F4 or
@@ -274,7 +273,7 @@ TEST_F(GuiTest, ClosingTheStatusWindowWhileWaitingForAnotherInstallationEndsTheR
         HANDLE process = package.Start();
         EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1001 " + Quoted(kWaitingText) + L" " + kWait), 0u);
         EXPECT_EQ(Drive(c.command), 0u);
-        EXPECT_EQ(Finish(process), 0u);
+        EXPECT_EQ(package.Finish(process), 0u);
         const std::vector<std::wstring> log = e2e::ReadLogLines(package.path(L"run.log"));
         EXPECT_TRUE(e2e::ContainsInOrder(log, {L"Waiting for another installation was canceled.",
                                                 L"=====================End of Log====================="}));
@@ -295,7 +294,7 @@ TEST_F(GuiTest, TheRebootPromptBelongsToTheProgressDialogWhenAnotherWindowIsInFr
     EXPECT_EQ(Drive(L"enabled \"Watcher check\""), 0u);
     EXPECT_EQ(Drive(L"click Confirmation " + std::to_wstring(kNo) + L" " + kWait), 0u);
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
-    EXPECT_EQ(Finish(process), 0u);
+    EXPECT_EQ(package.Finish(process), 0u);
     if (HWND front = FindWindowW(nullptr, L"Watcher check")) PostMessageW(front, WM_CLOSE, 0, 0);
     WaitForProcessesNamed(L"Front.exe");
 }
@@ -332,7 +331,7 @@ TEST_F(GuiTest, TheRebootPromptAnsweredNoOrYes) {
         EXPECT_EQ(Drive(L"wait-text " + Quoted(kTitle) + L" 1034 First " + kWait), 0u);
         EXPECT_TRUE(StillRunning(process));
         EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
-        EXPECT_EQ(Finish(process), c.restarts ? 0xFFFFFFFFu : 0u);
+        EXPECT_EQ(package.Finish(process), c.restarts ? 0xFFFFFFFFu : 0u);
         EXPECT_EQ(RestartRequests(), c.restarts ? 1u : 0u);
         EXPECT_EQ(RestartCalls().find("--kill"), std::string::npos) << RestartCalls();
         if (c.restarts) {
@@ -384,7 +383,7 @@ TEST_F(GuiTest, SitesInBasicUiModeWaitForTheBoxOfEach) {
     EXPECT_NE(Drive(L"wait \"Opening site of Second\" 0"), 0u);
     EXPECT_EQ(Drive(L"click \"Opening site of First\" " + std::to_wstring(kOk) + L" " + kWait), 0u);
     EXPECT_EQ(Drive(L"click \"Opening site of Second\" " + std::to_wstring(kOk) + L" " + kWait), 0u);
-    EXPECT_EQ(Finish(process), 0u);
+    EXPECT_EQ(package.Finish(process), 0u);
     EXPECT_EQ(browser.WaitForAddresses(2),
               (std::vector<std::string>{"http://127.0.0.1:9/first", "http://127.0.0.1:9/second"}));
 }
@@ -431,7 +430,7 @@ TEST_F(GuiTest, CancelDuringASlowDownloadStopsTheRunBeforeTheSitesAndKeepsThePar
         const size_t before = FileSize(partial);
         ASSERT_GT(before, 0u);
         EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
-        EXPECT_EQ(Finish(process), 0u);
+        EXPECT_EQ(package.Finish(process), 0u);
 
         const size_t kept = FileSize(partial);
         EXPECT_GE(kept, before);
@@ -487,7 +486,7 @@ TEST_F(GuiTest, ScreenshotOfARejectedDownload) {
                     Quoted(GuiArtefactsFolder() + L"/progress-rejected-" + ScreenDpi() + L".png") + L" " + kWait),
               0u);
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
-    EXPECT_EQ(Finish(process), 0u);
+    EXPECT_EQ(package.Finish(process), 0u);
     EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),
                                      {L"Downloaded file was rejected.(Invalid size or MD5)."}));
 }
@@ -527,7 +526,7 @@ TEST_F(GuiTest, TheSessionEndingDuringAnInstallationKeepsTheStateForTheRestart) 
             EXPECT_EQ(Drive(L"click Confirmation " + std::to_wstring(kYes) + L" " + kWait), 0u);
             EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
         }
-        EXPECT_EQ(Finish(process), c.ending ? 0xFFFFFFFFu : 0u);
+        EXPECT_EQ(package.Finish(process), c.ending ? 0xFFFFFFFFu : 0u);
         EXPECT_EQ(RestartRequests(), c.options[0] == L'r' ? 1u : 0u);
         EXPECT_EQ(test::RegKeyExists(HKEY_CURRENT_USER, e2e::kInterbootKey), c.ending != 0);
         const std::vector<std::wstring> log = e2e::ReadLogLines(package.path(L"run.log"));
@@ -569,7 +568,7 @@ TEST_F(GuiTest, Screenshot) {
     Sleep(1000);  // after the error's blink, which hides the bar for a moment
     EXPECT_EQ(shot(kTitle, L"progress-error"), 0u);
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
-    EXPECT_EQ(Finish(process), 0u);
+    EXPECT_EQ(package.Finish(process), 0u);
 }
 
 namespace {
@@ -629,5 +628,5 @@ TEST_F(GuiTest, ScreenshotOfADownloadWithItsSpeedAndTimeLeft) {
     EXPECT_NE(line[0].find("KB/s, "), std::string::npos) << line[0];
     EXPECT_NE(line[0].find(" left"), std::string::npos) << line[0];
     EXPECT_EQ(Drive(L"click " + Quoted(kTitle) + L" " + std::to_wstring(kCancel) + L" " + kWait), 0u);
-    EXPECT_EQ(Finish(process), 0u);
+    EXPECT_EQ(package.Finish(process), 0u);
 }

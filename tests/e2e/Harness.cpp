@@ -38,16 +38,18 @@ void Package::WriteIni(const std::wstring& text, bool crlf) const {
     std::wstring written = text;
     const size_t section = written.find(L"[PREREQ_CHAINER]\n");
     if (CheckingResultFiles() && section != std::wstring::npos && written.find(L"ResultFile=") == std::wstring::npos)
-        written.insert(section + 17, L"ResultFile=" + std::wstring(kCheckedResultFile) + L"\n");
+        written.insert(section + 17, L"ResultFile=" + checkedResultPath() + L"\n");
     test::WriteUtf16File(iniPath(), written, crlf);
 }
 
 bool CheckingResultFiles() { return GetEnvironmentVariableW(L"E2E_RESULT_FILES", nullptr, 0) != 0; }
 
-std::vector<std::string> CheckResultFile(const std::wstring& path) {
+namespace {
+
+std::vector<std::string> RunResultFileChecker(const std::wstring& path, const std::wstring& options) {
     test::TempFolder scratch;
     const std::wstring report = scratch / L"report.txt";
-    test::RunUnixTool(L"Z:\\usr\\bin\\python3", L"\"" RESULT_FILE_CHECKER "\" --report \"" +
+    test::RunUnixTool(L"Z:\\usr\\bin\\python3", L"\"" RESULT_FILE_CHECKER "\" " + options + L"--report \"" +
                                                          test::Utf8ToWide(test::UnixPath(report)) + L"\" \"" +
                                                          test::Utf8ToWide(test::UnixPath(path)) + L"\"");
     // Wine gives no handle that waits for a Linux program: the report appears when it is done.
@@ -57,6 +59,14 @@ std::vector<std::string> CheckResultFile(const std::wstring& path) {
     for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
         lines.push_back(text.substr(start, end - start));
     return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckResultFile(const std::wstring& path) { return RunResultFileChecker(path, L""); }
+
+std::vector<std::string> CheckResultFileAgainstLog(const std::wstring& path, const std::wstring& chainerPath) {
+    return RunResultFileChecker(path, L"--against-log \"" + chainerPath + L"\" ");
 }
 
 void Package::WriteIniBytes(const std::string& bytes) const { test::WriteBytes(iniPath(), bytes); }
@@ -130,6 +140,8 @@ std::vector<wchar_t> EnvironmentBlock(const std::vector<std::wstring>& extra) {
 }  // namespace
 
 HANDLE Package::Start(const std::vector<std::wstring>& environment) const {
+    // What is checked after the run is what this run wrote.
+    if (CheckingResultFiles()) DeleteFileW(checkedResultPath().c_str());
     std::wstring commandLine = L"\"" + exePath() + L"\"";
     if (!arguments_.empty()) commandLine += L" " + arguments_;
     std::vector<wchar_t> env = EnvironmentBlock(environment);
@@ -206,19 +218,33 @@ RunResult Package::Run(DWORD timeoutMs, const std::vector<std::wstring>& environ
     if (wait == WAIT_OBJECT_0) {
         result.finished = true;
         GetExitCodeProcess(process, &result.exitCode);
-        const std::wstring resultFile = path(kCheckedResultFile);
-        if (CheckingResultFiles() && GetFileAttributesW(resultFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            const std::vector<std::string> checked = CheckResultFile(resultFile);
-            EXPECT_TRUE(!checked.empty() && checked[0] == "valid") << (checked.size() > 1 ? checked[1] : "no answer");
-            if (checked.size() > 1 && checked[0] == "valid")
-                EXPECT_EQ(checked[1], "exitCode " + std::to_string(static_cast<std::int32_t>(result.exitCode)));
-        }
+        CheckResult(result.exitCode);
     } else {
         TerminateProcess(process, 0xDEAD);
         WaitForSingleObject(process, 10000);
     }
     CloseHandle(process);
     return result;
+}
+
+DWORD Package::Finish(HANDLE process, DWORD timeoutMs) const {
+    const DWORD code = e2e::Finish(process, timeoutMs);
+    if (code != kStillRunning) CheckResult(code);
+    return code;
+}
+
+void Package::CheckResult(DWORD exitCode) const {
+    const std::wstring resultFile = checkedResultPath();
+    if (!CheckingResultFiles() || GetFileAttributesW(resultFile.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    const std::vector<std::string> checked = CheckResultFile(resultFile);
+    ASSERT_TRUE(!checked.empty() && checked[0] == "valid") << (checked.size() > 1 ? checked[1] : "no answer");
+    ASSERT_GT(checked.size(), 1u);
+    EXPECT_EQ(checked[1], "exitCode " + std::to_string(static_cast<std::int32_t>(exitCode)));
+    const std::vector<std::string> logged = CheckResultFileAgainstLog(resultFile, resultFile);
+    std::string differences;
+    for (size_t i = 2; i < logged.size(); ++i) differences += "\n  " + logged[i];
+    EXPECT_TRUE(logged.size() > 1 && (logged[1] == "agrees" || logged[1] == "no log"))
+        << "the result file and the log disagree:" << differences << "\n" << test::ReadBytes(resultFile);
 }
 
 DWORD Finish(HANDLE process, DWORD timeoutMs) {
@@ -234,6 +260,17 @@ DWORD Finish(HANDLE process, DWORD timeoutMs) {
 
 bool CanStartFromLongPaths() { return GetFileAttributesW(kWineLoader) != INVALID_FILE_ATTRIBUTES; }
 
+namespace {
+
+// The line that the pass over all fixtures adds to every log; the fixtures do not expect it.
+bool IsCheckedResultLine(const std::wstring& line) {
+    const std::wstring ending = std::wstring(L"\\") + kCheckedResultFile;
+    return CheckingResultFiles() && line.rfind(L"Result file:", 0) == 0 && line.find(L"\\e2e_result_") != std::wstring::npos &&
+           line.size() > ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+}  // namespace
+
 std::vector<std::wstring> ReadLogLines(const std::wstring& path) {
     std::wstring text = test::ReadUtf16File(path);
     std::vector<std::wstring> lines;
@@ -246,7 +283,8 @@ std::vector<std::wstring> ReadLogLines(const std::wstring& path) {
         bool stamped = line.size() >= 20;
         for (size_t i = 0; stamped && i < 20; ++i)
             stamped = kShape[i] == L'd' ? iswdigit(line[i]) != 0 : line[i] == kShape[i];
-        lines.push_back(stamped ? line.substr(20) : line);
+        const std::wstring text = stamped ? line.substr(20) : line;
+        if (!IsCheckedResultLine(text)) lines.push_back(text);
         if (end == std::wstring::npos) break;
         start = end + 2;
     }

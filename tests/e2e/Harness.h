@@ -13,6 +13,8 @@
 // name, its configuration file beside it, a run, and checks of what the run left behind.
 namespace e2e {
 
+constexpr const wchar_t* kCheckedResultFile = L"e2e-result.json";
+
 struct RunResult {
     bool finished = false;  // false: still running at the time limit (the process is ended)
     DWORD exitCode = 0;
@@ -55,9 +57,18 @@ public:
     // are added to the inherited ones.
     HANDLE Start(const std::vector<std::wstring>& environment = {}) const;
     RunResult Run(DWORD timeoutMs = 120000, const std::vector<std::wstring>& environment = {}) const;
+    // Finish (below) for a run begun with Start, with the checks Run makes of its result file.
+    DWORD Finish(HANDLE process, DWORD timeoutMs = 120000) const;
+
+    // Where the pass over all fixtures (CheckingResultFiles) has every run write its result file:
+    // outside the package folder, which the tests list and the clean-up empties.
+    std::wstring checkedResultPath() const { return results_ / kCheckedResultFile; }
 
 private:
+    void CheckResult(DWORD exitCode) const;
+
     test::TempFolder folder_;
+    test::TempFolder results_{L"e2e_result"};
     std::wstring packageFolder_;
     std::wstring exeName_;
     std::wstring arguments_;
@@ -83,11 +94,15 @@ std::vector<std::wstring> ReadLogLines(const std::wstring& path);
 // or the facts (exit code, how it was decided, one line per prerequisite). Empty when it gave
 // no answer.
 std::vector<std::string> CheckResultFile(const std::wstring& path);
+// The same, checked against the log of the run that wrote it (chainerPath: the path the
+// chainer wrote it to): "valid" then "agrees", "no log" (the run logged nothing) or "disagrees"
+// and the differences; "invalid" and the faults; empty when the checker gave no answer.
+std::vector<std::string> CheckResultFileAgainstLog(const std::wstring& path, const std::wstring& chainerPath);
 // With E2E_RESULT_FILES set, every configuration that has a [PREREQ_CHAINER] section and no
-// ResultFile of its own gets ResultFile=e2e-result.json there, and each run's result file is checked against the schema
-// and its exit code: a pass over all fixtures.
+// ResultFile of its own gets one there (Package::checkedResultPath), and the result file of each
+// run that Run or Finish waited for is checked against the schema, its exit code and its log:
+// a pass over all fixtures. ReadLogLines then leaves out the "Result file:" line of that file.
 bool CheckingResultFiles();
-constexpr const wchar_t* kCheckedResultFile = L"e2e-result.json";
 
 // The shared places a run may write to: the interboot key and the fallback log folders.
 std::wstring CommonLogFolder();

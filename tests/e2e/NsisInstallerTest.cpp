@@ -291,7 +291,7 @@ TEST_F(GuiNsisTest, CancelDuringASlowInstallerLetsItFinishAndRunsNothingAfterIt)
     // Cancel once the installer has started.
     for (int i = 0; i < 600 && Starts(package.path(L"NsisSlow.exe")).empty(); ++i) Sleep(50);
     EXPECT_EQ(Drive(L"click \"" + kTitle + L"\" 2 60000"), 0u);
-    const DWORD code = e2e::Finish(process);
+    const DWORD code = package.Finish(process);
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(Installed(L"NsisSlow"));
     EXPECT_FALSE(Installed(L"NsisOk"));
@@ -326,7 +326,7 @@ TEST_F(GuiNsisTest, InBasicUiA3010GoesOnOrStopsAsItsMeaningSays) {
             EXPECT_EQ(Drive(L"wait-text \"" + kTitle + L"\" 1034 First 60000"), 0u);
             EXPECT_EQ(Drive(L"click \"" + kTitle + L"\" 2 60000"), 0u);
         }
-        const DWORD code = e2e::Finish(process);
+        const DWORD code = package.Finish(process);
         EXPECT_EQ(code, 0xFFFFFFFFu);
         EXPECT_EQ(Installed(L"NsisOk"), c.laterRan);
         EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(package.path(L"run.log")),

@@ -19,7 +19,6 @@
 #include "tests/support/CleanupCommandReader.h"
 #include "tests/support/RecordingSink.h"
 
-using e2e::Finish;
 using e2e::Package;
 
 namespace {
@@ -235,7 +234,7 @@ TEST_F(RebootTest, ARunWithoutARestartKeepsTheResultsOfARunBesideIt) {
     ASSERT_TRUE(runB.finished);
     EXPECT_EQ(runB.exitCode, 0xFFFFFFFFu);
     SetEvent(go);
-    EXPECT_EQ(Finish(runA), 0u);
+    EXPECT_EQ(a.Finish(runA), 0u);
     CloseHandle(go);
     EXPECT_EQ(RestartRequests(), 1u);
     EXPECT_EQ(Stored("RUN_B"), "0");

@@ -95,7 +95,7 @@ TEST_F(ResultFileTest, TheResultAgreesWithTheExitCodeAndTheLog) {
         {"one found, one installed",
          {{L"Present", L"", L"--exit 0", L""}, {L"Missing", L"m", SetsOwnValue(L"Missing"), L""}},
          0,
-         {"exitCode 0", "decidedBy final-check", "prerequisite Present|found|not-selected|-|found",
+         {"exitCode 0", "decidedBy final-check", "prerequisite Present|found|not-selected|-|-",
           "prerequisite Missing|from-package|from-package|0|found", "meaning Missing success"}},
         {"a mandatory installer fails",
          {{L"Failing", L"m", L"--exit 1603", L""}},

@@ -77,15 +77,21 @@ TEST(RunResultJson, ReportsSearchesDownloadsAndInstallsOfEachPrerequisite) {
     run.prerequisites[0].name = L"Runtime \"x\"";
     run.prerequisites[0].evaluation = EvaluationJson(prereq);
     run.prerequisites[0].action = PrerequisiteState::Download;
+    // A file already there failed its checks, so it was fetched again.
+    DownloadFact* present = run.BeginDownload(0, L"https://user:***@host/x.exe", L"C:\\dl\\x.exe", false);
+    ASSERT_NE(present, nullptr);
+    present->checks.bytes = 99;
+    present->checks.results[download_check::Sha256] = download_check::Failed;
     DownloadFact* download = run.BeginDownload(0, L"https://user:***@host/x.exe", L"C:\\dl\\x.exe", true);
     ASSERT_NE(download, nullptr);
-    download->bytes = 1234;
+    download->checks.bytes = 1234;
     download->resumedAt = 1000;
     download->fetched = 234;
-    download->checks[download_check::Size] = download_check::Passed;
-    download->checks[download_check::Md5] = download_check::Failed;
-    download->signature = download_check::Failed;
-    download->signatureDetail = L"the file has no signature";
+    download->checks.results[download_check::Size] = download_check::Passed;
+    download->checks.results[download_check::Md5] = download_check::Failed;
+    download->checks.signature = download_check::Failed;
+    download->checks.signatureReason = L"the file version 1.0 is below the minimum 2.0";
+    download->checks.signer = L"Test Publisher A";
     run.prerequisites[0].install = InstallFact{true, L"C:\\dl\\x.exe", 3010, ReturnCodeMeaning::Reboot, 5};
     run.prerequisites[0].finalChecked = true;
     run.prerequisites[0].finalState = PrerequisiteState::Found;
@@ -101,8 +107,12 @@ TEST(RunResultJson, ReportsSearchesDownloadsAndInstallsOfEachPrerequisite) {
     EXPECT_NE(json.find(expectedEvaluation), WString::npos) << json;
     EXPECT_NE(json.find(L"\"name\":\"Runtime \\\"x\\\"\""), WString::npos);
     EXPECT_NE(json.find(L"\"bytes\":1234,\"resumedAt\":1000,\"fetched\":234,"), WString::npos) << json;
+    EXPECT_NE(json.find(L"\"transferred\":true,\"presentFile\":{\"bytes\":99,\"checks\":{\"sha256\":false}},"),
+              WString::npos)
+        << json;
     EXPECT_NE(json.find(L"\"checks\":{\"size\":true,\"md5\":false,"
-                        L"\"signature\":{\"passed\":false,\"reason\":\"the file has no signature\"}}"),
+                        L"\"signature\":{\"passed\":false,\"reason\":\"the file version 1.0 is below the minimum 2.0\","
+                        L"\"signer\":\"Test Publisher A\"}}"),
               WString::npos)
         << json;
     EXPECT_NE(json.find(L"\"install\":{\"file\":\"C:\\\\dl\\\\x.exe\",\"returnCode\":3010,\"meaning\":\"reboot\","
