@@ -22,3 +22,7 @@ if [ -f "$package/setup.log" ]; then
     echo "--- log ($package/setup.log) ---"
     iconv -f UTF-16 -t UTF-8 "$package/setup.log" | tr -d '\r'
 fi
+if [ -f "$package/setup-result.json" ]; then
+    echo "--- result file ($package/setup-result.json) ---"
+    cat "$package/setup-result.json"
+fi

@@ -39,10 +39,14 @@ wait $win32_boot || { cat "$build/wineprefix-win32.log"; exit 1; }
 # ended first.
 jobs=${CHAINER_TEST_JOBS:-4}
 export jobs
+# In the first prefix every end-to-end run also writes a result file, which is checked against
+# the schema, its exit code and its log (E2E_RESULT_FILES, tests/e2e/Harness.h); the other two
+# run the fixtures as they are, without one.
 run_in_prefix() {
     CHAINER_WINEPREFIX="$PWD/$build/$1"
     WINEPREFIX="$CHAINER_WINEPREFIX"
     export CHAINER_WINEPREFIX WINEPREFIX
+    if [ "$1" = wineprefix ]; then E2E_RESULT_FILES=1; export E2E_RESULT_FILES; fi
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
     scripts/in-netns.sh sh -c 'wineserver -p && ctest --preset debug -j "$jobs"; rc=$?; wineserver -k 2>/dev/null; exit $rc' \

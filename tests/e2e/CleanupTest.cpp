@@ -392,6 +392,7 @@ TEST_F(CleanupRunTest, TheConfigurationFileGoesAlsoThroughALink) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     EXPECT_EQ(exitCode, 0u);
+    package.CheckFinishedRun(exitCode);
     EXPECT_FALSE(test::Exists(package.iniPath()));
     EXPECT_TRUE(test::Exists(package.path(L"data.bin")));
     EXPECT_TRUE(e2e::ContainsInOrder(e2e::ReadLogLines(log),

@@ -37,8 +37,8 @@ std::wstring Package::iniPath() const {
 void Package::WriteIni(const std::wstring& text, bool crlf) const {
     std::wstring written = text;
     const size_t section = written.find(L"[PREREQ_CHAINER]\n");
-    if (CheckingResultFiles() && section != std::wstring::npos && written.find(L"ResultFile=") == std::wstring::npos)
-        written.insert(section + 17, L"ResultFile=" + checkedResultPath() + L"\n");
+    resultAsked_ = CheckingResultFiles() && section != std::wstring::npos && written.find(L"ResultFile=") == std::wstring::npos;
+    if (resultAsked_) written.insert(section + 17, L"ResultFile=" + checkedResultPath() + L"\n");
     test::WriteUtf16File(iniPath(), written, crlf);
 }
 
@@ -69,7 +69,10 @@ std::vector<std::string> CheckResultFileAgainstLog(const std::wstring& path, con
     return RunResultFileChecker(path, L"--against-log \"" + chainerPath + L"\" ");
 }
 
-void Package::WriteIniBytes(const std::string& bytes) const { test::WriteBytes(iniPath(), bytes); }
+void Package::WriteIniBytes(const std::string& bytes) const {
+    resultAsked_ = false;
+    test::WriteBytes(iniPath(), bytes);
+}
 
 void Package::AddTool(const std::wstring& builtName, const std::wstring& asName) const {
     std::wstring source = test::BinaryFolder() + L"\\" + builtName;
@@ -142,6 +145,10 @@ std::vector<wchar_t> EnvironmentBlock(const std::vector<std::wstring>& extra) {
 HANDLE Package::Start(const std::vector<std::wstring>& environment) const {
     // What is checked after the run is what this run wrote.
     if (CheckingResultFiles()) DeleteFileW(checkedResultPath().c_str());
+    // A layout writes nothing but the files it lays out.
+    std::wstring arguments = arguments_;
+    for (wchar_t& c : arguments) c = static_cast<wchar_t>(towlower(c));
+    resultExpected_ = resultAsked_ && test::Exists(iniPath()) && arguments.find(L"/layout") == std::wstring::npos;
     std::wstring commandLine = L"\"" + exePath() + L"\"";
     if (!arguments_.empty()) commandLine += L" " + arguments_;
     std::vector<wchar_t> env = EnvironmentBlock(environment);
@@ -218,7 +225,7 @@ RunResult Package::Run(DWORD timeoutMs, const std::vector<std::wstring>& environ
     if (wait == WAIT_OBJECT_0) {
         result.finished = true;
         GetExitCodeProcess(process, &result.exitCode);
-        CheckResult(result.exitCode);
+        CheckFinishedRun(result.exitCode);
     } else {
         TerminateProcess(process, 0xDEAD);
         WaitForSingleObject(process, 10000);
@@ -229,13 +236,17 @@ RunResult Package::Run(DWORD timeoutMs, const std::vector<std::wstring>& environ
 
 DWORD Package::Finish(HANDLE process, DWORD timeoutMs) const {
     const DWORD code = e2e::Finish(process, timeoutMs);
-    if (code != kStillRunning) CheckResult(code);
+    if (code != kStillRunning) CheckFinishedRun(code);
     return code;
 }
 
-void Package::CheckResult(DWORD exitCode) const {
+void Package::CheckFinishedRun(DWORD exitCode) const {
     const std::wstring resultFile = checkedResultPath();
-    if (!CheckingResultFiles() || GetFileAttributesW(resultFile.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    if (!CheckingResultFiles()) return;
+    if (!test::Exists(resultFile)) {
+        EXPECT_FALSE(resultExpected_) << "a run that read its configuration wrote no result file";
+        return;
+    }
     const std::vector<std::string> checked = CheckResultFile(resultFile);
     ASSERT_TRUE(!checked.empty() && checked[0] == "valid") << (checked.size() > 1 ? checked[1] : "no answer");
     ASSERT_GT(checked.size(), 1u);

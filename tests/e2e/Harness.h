@@ -59,16 +59,20 @@ public:
     RunResult Run(DWORD timeoutMs = 120000, const std::vector<std::wstring>& environment = {}) const;
     // Finish (below) for a run begun with Start, with the checks Run makes of its result file.
     DWORD Finish(HANDLE process, DWORD timeoutMs = 120000) const;
+    // Those checks, for a run of this package that the test started another way.
+    void CheckFinishedRun(DWORD exitCode) const;
 
     // Where the pass over all fixtures (CheckingResultFiles) has every run write its result file:
     // outside the package folder, which the tests list and the clean-up empties.
     std::wstring checkedResultPath() const { return results_ / kCheckedResultFile; }
 
 private:
-    void CheckResult(DWORD exitCode) const;
-
     test::TempFolder folder_;
     test::TempFolder results_{L"e2e_result"};
+    // Whether the configuration of the last Start was given the checked result file and was
+    // there to be read: such a run writes the file, whatever its end.
+    mutable bool resultAsked_ = false;
+    mutable bool resultExpected_ = false;
     std::wstring packageFolder_;
     std::wstring exeName_;
     std::wstring arguments_;

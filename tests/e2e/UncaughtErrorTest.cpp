@@ -185,14 +185,7 @@ TEST(UncaughtError, AFaultOnAThreadTheChainerNeverMadeIsReportedInItsLog) {
     EXPECT_EQ(test::RunCommand(L"\"" + test::BinaryFolder() + L"\\FaultInjector.exe\" " +
                                    std::to_wstring(GetProcessId(chainer)), 60000),
               0u);
-    DWORD code = 0xDEAD;
-    if (WaitForSingleObject(chainer, 60000) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(chainer, &code);
-    } else {
-        TerminateProcess(chainer, 0xDEAD);
-    }
-    CloseHandle(chainer);
-    EXPECT_EQ(code, 0xC0000005u);
+    EXPECT_EQ(package.Finish(chainer, 60000), 0xC0000005u);
     const std::vector<std::wstring> lines = e2e::ReadLogLines(package.path(L"run.log"));
     std::wstring text;
     for (const std::wstring& line : lines) text += line + L"\n";
