@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 
 #include "e2e/EndToEndTest.h"
 #include "e2e/Harness.h"
@@ -36,31 +35,6 @@ std::wstring Config(const Package& package, const std::vector<App>& apps, const 
 }
 
 std::wstring SetsOwnValue(const std::wstring& name) { return L"--set-hkcu " + kValueKey + L" " + name + L" 2.0"; }
-
-// The log's "Search result:" texts by the state names of the result file.
-const std::map<std::wstring, std::string> kStateOfSearchResult = {
-    {L"Search result:An acceptable version was found.", "found"},
-    {L"Search result:No acceptable version found. It must be installed from package.", "from-package"},
-};
-
-// The facts the log gives of the same run, in the checker's form: the first evaluation's state
-// of each prerequisite in order and the return code of each launch.
-struct LogFacts {
-    std::vector<std::string> firstStates;
-    std::vector<std::string> returnCodes;
-};
-
-LogFacts FactsOfLog(const std::vector<std::wstring>& lines, size_t prerequisites) {
-    LogFacts facts;
-    for (const std::wstring& line : lines) {
-        auto state = kStateOfSearchResult.find(line);
-        if (state != kStateOfSearchResult.end() && facts.firstStates.size() < prerequisites)
-            facts.firstStates.push_back(state->second);
-        const std::wstring code = L"Return code of launched file:";
-        if (line.rfind(code, 0) == 0) facts.returnCodes.push_back(test::WideToUtf8(line.substr(code.size())));
-    }
-    return facts;
-}
 
 // The names of the files in folder that match pattern.
 std::vector<std::wstring> ListFiles(const std::wstring& folder, const std::wstring& pattern) {
@@ -125,24 +99,20 @@ TEST_F(ResultFileTest, TheResultAgreesWithTheExitCodeAndTheLog) {
         ASSERT_EQ(checked[0], "valid") << c.name << ": " << (checked.size() > 1 ? checked[1] : "");
         EXPECT_EQ(std::vector<std::string>(checked.begin() + 1, checked.end()), c.facts) << c.name;
 
-        const std::vector<std::wstring> log = e2e::ReadLogLines(package.path(L"run.log"));
-        EXPECT_TRUE(e2e::ContainsInOrder(log, {L"Result file:" + package.path(L"out\\result.json")})) << c.name;
-        std::vector<std::string> prerequisiteFacts;
-        for (const std::string& fact : c.facts)
-            if (fact.rfind("prerequisite ", 0) == 0) prerequisiteFacts.push_back(fact);
-        const LogFacts fromLog = FactsOfLog(log, prerequisiteFacts.size());
-        for (size_t i = 0; i < fromLog.firstStates.size(); ++i) {
-            const std::string& fact = prerequisiteFacts[i];
-            EXPECT_NE(fact.find("|" + fromLog.firstStates[i] + "|"), std::string::npos) << c.name << ": " << fact;
-        }
-        EXPECT_EQ(fromLog.firstStates.size(), prerequisiteFacts.size()) << c.name;
-        std::vector<std::string> installed;
-        for (const std::string& fact : prerequisiteFacts) {
-            const std::string code = fact.substr(0, fact.rfind('|'));
-            const std::string returned = code.substr(code.rfind('|') + 1);
-            if (returned != "-") installed.push_back(returned);
-        }
-        EXPECT_EQ(fromLog.returnCodes, installed) << c.name;
+        // Line by line with the run's log; a file that names another prerequisite there is caught.
+        const std::wstring resultPath = package.path(L"out\\result.json");
+        EXPECT_EQ(e2e::CheckResultFileAgainstLog(resultPath, resultPath), (std::vector<std::string>{"valid", "agrees"}))
+            << c.name;
+        std::string tampered = test::ReadBytes(resultPath);
+        const std::string lastName = "\"name\":\"" + test::WideToUtf8(c.apps.back().name) + "\"";
+        ASSERT_NE(tampered.rfind(lastName), std::string::npos) << c.name;
+        tampered.replace(tampered.rfind(lastName), lastName.size(), "\"name\":\"Tampered\"");
+        test::WriteBytes(package.path(L"out\\tampered.json"), tampered);
+        const std::vector<std::string> differences =
+            e2e::CheckResultFileAgainstLog(package.path(L"out\\tampered.json"), resultPath);
+        ASSERT_GT(differences.size(), 2u) << c.name;
+        EXPECT_EQ(differences[1], "disagrees") << c.name;
+        EXPECT_NE(differences[2].find("Tampered"), std::string::npos) << c.name << ": " << differences[2];
     }
 }
 
