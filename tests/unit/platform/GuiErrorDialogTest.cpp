@@ -111,6 +111,9 @@ void TakeScreenshot(const std::wstring& name, HWND window) {
     ::GetWindowRect(window, &rect);
     const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     ASSERT_EQ(::GetAncestor(::WindowFromPoint(centre), GA_ROOT), window) << "another window covers " << test::WideToUtf8(name);
+    // Painted in full before the picture: a control that was just changed (the selection, a
+    // click) may still owe its repaint and show black.
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     const auto id = reinterpret_cast<UINT_PTR>(::GetPropW(window, L"__wine_x11_whole_window"));
     ASSERT_NE(id, 0u);
     wchar_t folder[1024];
