@@ -205,7 +205,7 @@ def install_lines(expected, prereq):
     expected.add("Return code of launched file:" + str(install["returnCode"]))
     default = "success" if install["returnCode"] == 0 else "failure"
     if install["meaning"] != default:
-        expected.add("Return code means: " + install["meaning"], optional=True)
+        expected.add("Return code means: " + install["meaning"])
     # "R": a restart only when the search now finds it, which looks again.
     expected.add("Searching for:" + prereq["name"], optional=True)
     expected.add("Search result:", optional=True, prefix=True)
