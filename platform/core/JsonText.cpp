@@ -1,5 +1,7 @@
 #include "platform/core/JsonText.h"
 
+#include "platform/core/DecimalText.h"
+
 void JsonText::BeforeValue() {
     if (needsComma_) text_ += L',';
     needsComma_ = true;
@@ -53,16 +55,7 @@ void JsonText::Member(const char* name, const wchar_t* text) {
 
 void JsonText::Number(std::int64_t value) {
     BeforeValue();
-    // The magnitude as unsigned, so that the lowest value has one too.
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    wchar_t digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<wchar_t>(L'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) text_ += L'-';
-    while (n > 0) text_ += digits[--n];
+    text_ += DecimalText(value);
 }
 
 void JsonText::Bool(bool value) {

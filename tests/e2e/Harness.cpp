@@ -1,11 +1,13 @@
 #include "e2e/Harness.h"
 
+#include <shellapi.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/LayoutCommand.h"
 #include "config/GeneralOptions.h"
 #include "config/IniDocument.h"
 
@@ -142,13 +144,25 @@ std::vector<wchar_t> EnvironmentBlock(const std::vector<std::wstring>& extra) {
 
 }  // namespace
 
+namespace {
+
+// Whether the chainer takes these arguments for a layout, by its own rule.
+bool IsLayout(const std::wstring& arguments) {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW((L"chainer " + arguments).c_str(), &count);
+    if (words == nullptr) return false;
+    const bool layout = count > 1 && ParseLayoutCommand(count - 1, words + 1).layout;
+    LocalFree(words);
+    return layout;
+}
+
+}  // namespace
+
 HANDLE Package::Start(const std::vector<std::wstring>& environment) const {
     // What is checked after the run is what this run wrote.
     if (CheckingResultFiles()) DeleteFileW(checkedResultPath().c_str());
     // A layout writes nothing but the files it lays out.
-    std::wstring arguments = arguments_;
-    for (wchar_t& c : arguments) c = static_cast<wchar_t>(towlower(c));
-    resultExpected_ = resultAsked_ && test::Exists(iniPath()) && arguments.find(L"/layout") == std::wstring::npos;
+    resultExpected_ = resultAsked_ && test::Exists(iniPath()) && !IsLayout(arguments_);
     std::wstring commandLine = L"\"" + exePath() + L"\"";
     if (!arguments_.empty()) commandLine += L" " + arguments_;
     std::vector<wchar_t> env = EnvironmentBlock(environment);
@@ -241,8 +255,8 @@ DWORD Package::Finish(HANDLE process, DWORD timeoutMs) const {
 }
 
 void Package::CheckFinishedRun(DWORD exitCode) const {
-    const std::wstring resultFile = checkedResultPath();
     if (!CheckingResultFiles()) return;
+    const std::wstring resultFile = checkedResultPath();
     if (!test::Exists(resultFile)) {
         EXPECT_FALSE(resultExpected_) << "a run that read its configuration wrote no result file";
         return;
@@ -276,7 +290,7 @@ namespace {
 // The line that the pass over all fixtures adds to every log; the fixtures do not expect it.
 bool IsCheckedResultLine(const std::wstring& line) {
     const std::wstring ending = std::wstring(L"\\") + kCheckedResultFile;
-    return CheckingResultFiles() && line.rfind(L"Result file:", 0) == 0 && line.find(L"\\e2e_result_") != std::wstring::npos &&
+    return line.rfind(L"Result file:", 0) == 0 && line.find(L"\\e2e_result_") != std::wstring::npos &&
            line.size() > ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0;
 }
 
@@ -284,6 +298,7 @@ bool IsCheckedResultLine(const std::wstring& line) {
 
 std::vector<std::wstring> ReadLogLines(const std::wstring& path) {
     std::wstring text = test::ReadUtf16File(path);
+    const bool checking = CheckingResultFiles();
     std::vector<std::wstring> lines;
     size_t start = 0;
     while (start < text.size()) {
@@ -294,8 +309,8 @@ std::vector<std::wstring> ReadLogLines(const std::wstring& path) {
         bool stamped = line.size() >= 20;
         for (size_t i = 0; stamped && i < 20; ++i)
             stamped = kShape[i] == L'd' ? iswdigit(line[i]) != 0 : line[i] == kShape[i];
-        const std::wstring text = stamped ? line.substr(20) : line;
-        if (!IsCheckedResultLine(text)) lines.push_back(text);
+        const std::wstring unstamped = stamped ? line.substr(20) : line;
+        if (!checking || !IsCheckedResultLine(unstamped)) lines.push_back(unstamped);
         if (end == std::wstring::npos) break;
         start = end + 2;
     }
